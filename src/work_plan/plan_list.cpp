@@ -424,7 +424,26 @@ void PlazaPlanList::focusInEvent(QFocusEvent* event) {
     keepACurrentRow();
 }
 
+void PlazaPlanList::setLaysOutInBatches(bool on) {
+    m_batched = on;
+    setBatchSize(100);
+    setLayoutMode(on ? QListView::Batched : QListView::SinglePass);
+}
+
+void PlazaPlanList::layOutWhole() {
+    if (layoutMode() != QListView::Batched) return;
+    setLayoutMode(QListView::SinglePass);
+    doItemsLayout();
+}
+
+void PlazaPlanList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    layOutWhole();
+    QListView::scrollTo(index, hint);
+}
+
 void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
+    // New rows: the first batch of them before the first paint.
+    if (m_batched && layoutMode() != QListView::Batched) setLayoutMode(QListView::Batched);
     m_applying = true;
     const std::optional<QString> before = selectedKey();
     m_model.forgetExpanded();
@@ -472,6 +491,7 @@ QPoint PlazaPlanList::actionPoint(const QString& key) const {
 }
 
 void PlazaPlanList::keyPressEvent(QKeyEvent* event) {
+    layOutWhole();
     const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const QModelIndex current = currentIndex();

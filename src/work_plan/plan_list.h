@@ -101,6 +101,11 @@ public:
     void setRows(QList<PlazaPlanRow> rows);
     // Rows of their own heights (stacked rows with text blocks), laid out again on resize.
     void setVariableHeights(bool on);
+    // New rows laid out a hundred at a time, the first hundred before the first paint and the
+    // rest over the next turns of the event loop; a key, or a scroll to a row, lays out the rest
+    // at once first, so the keyboard always meets the whole list.
+    void setLaysOutInBatches(bool on);
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     PlazaPlanRowModel& rowModel() { return m_model; }
     std::optional<QString> selectedKey() const;
     void selectKey(const std::optional<QString>& key);
@@ -122,9 +127,12 @@ private:
     // Gives the list a current row (no selection change) when it has none: the selected row, else
     // the first row that can be selected.
     void keepACurrentRow();
+    // The rows laid out whole now, when they are being laid out in batches.
+    void layOutWhole();
 
     PlazaPlanRowModel m_model;
     PlazaPlanDelegate m_delegate;
     bool m_applying = false;
+    bool m_batched = false;
     std::optional<QString> m_reported;
 };

@@ -677,6 +677,8 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     connect(m_personPicker, &QComboBox::activated, this,
             [this](int index) { m_model.setPerson(m_personPicker->itemData(index).toString()); });
     m_followList = new PlazaPlanList(QStringLiteral("Follow ups"));
+    // A long plan: the rows in sight are drawn first.
+    m_followList->setLaysOutInBatches(true);
     m_followList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_followEntries, followPerson()); });
     v->addWidget(m_followList, 1);
     connect(m_followList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {

@@ -497,3 +497,44 @@ TEST(WorkPlanView, TryAgainLoadsTheViewerOnlyWhileThereIsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long plan, its rows laid out a batch at a time, is whole for the keyboard as soon as it is
+// shown: End, pressed right after the plan arrived, goes to its last row and brings it into
+// sight, and Home goes back to the first.
+TEST(WorkPlanView, ALongPlanIsWholeForTheKeyboardAsSoonAsItIsShown) {
+    ViewPage page;
+    page.show();
+    PlazaWorkPlan plan = *page.view->model().plan();
+    plan.overdue.clear();
+    plan.today.clear();
+    plan.week.clear();
+    plan.upcoming.clear();
+    for (int i = 0; i < 2000; ++i) {
+        PlazaWorkEntry e;
+        e.id = QStringLiteral("e%1").arg(i);
+        e.kind = QStringLiteral("reminder");
+        e.title = QStringLiteral("Follow up %1").arg(i);
+        e.due = QStringLiteral("2026-12-%1T09:00:00").arg(20 + i % 8);
+        (i < 1000 ? plan.week : plan.upcoming).append(e);
+    }
+    PlazaPlanList* list = page.view->followUpList();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return list->hasFocus(); }));
+    page.view->model().showPlan(plan);
+    const int rows = list->rowModel().rowCount();
+    ASSERT_GT(rows, 2000);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex().row(), rows - 1);
+    const QRect last = list->visualRect(list->currentIndex());
+    EXPECT_TRUE(list->viewport()->rect().intersects(last)) << last.y() << " of " << list->viewport()->height();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_LE(list->currentIndex().row(), 2);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+    // The same plan again, and the list let alone: it is laid out whole by itself.
+    page.view->model().showPlan(plan);
+    ASSERT_TRUE(waitUntil([&] { return list->visualRect(list->rowModel().index(rows - 1)).isValid(); }));
+}
+
+}  // namespace
