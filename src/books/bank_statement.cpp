@@ -79,8 +79,9 @@ QString PlazaBankCSV::fileRefusedMessage() { return QStringLiteral("Choose a UTF
 
 bool PlazaBankCSV::isDay(const QString& text) {
     if (!matchesWhole(kDay, text)) return false;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() && d.toString(QStringLiteral("yyyy-MM-dd")) == text;
+    // Four, two and two ASCII digits: a day when the calendar has it.
+    const QStringView t(text);
+    return QDate(t.first(4).toInt(), t.sliced(5, 2).toInt(), t.sliced(8, 2).toInt()).isValid();
 }
 
 QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
@@ -135,10 +136,18 @@ QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
         for (qsizetype k = from; !content && k < to; ++k) content = !isBlank(s[k]);
     };
     qsizetype i = 0;
+    qsizetype nextQuote = -1;  // where the next quote at or after i is, once looked for
     while (i < n) {
         if (quoted) {
-            qsizetype j = i;
-            while (j < n && s[j] != u'"' && s[j] != u'\r') ++j;
+            // The next quote (found once, and again only once passed), then any CR before it: two
+            // vectorised searches, as a long quoted field (a notes column) can be most of a
+            // statement; each character is still looked at a bounded number of times.
+            if (nextQuote < i) {
+                const qsizetype at = QStringView(s + i, n - i).indexOf(u'"');
+                nextQuote = at < 0 ? n : i + at;
+            }
+            const qsizetype cr = QStringView(s + i, nextQuote - i).indexOf(u'\r');
+            const qsizetype j = cr < 0 ? nextQuote : i + cr;
             if (j > i) take(i, j);
             if (j == n) break;
             if (s[j] == u'\r') {
