@@ -271,21 +271,6 @@ void sizePage(QWidget* page, int width, int height) {
     plaza::test::settleLayouts(window, 500);
 }
 
-// Visible widgets under `root` that reach past their parent's left or right edge (what a
-// scroll area holds scrolls, and is left out).
-QStringList stickingOut(QWidget* root) {
-    QStringList out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root) || w->isWindow() || !w->parentWidget()) continue;
-        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget());
-        if (area && area->viewport() == w->parentWidget()) continue;
-        const QRect r = w->geometry();
-        if (r.left() < -1 || r.right() > w->parentWidget()->width() + 1)
-            out << QStringLiteral("%1 (%2) in %3").arg(w->metaObject()->className(), w->accessibleName(),
-                                                      w->parentWidget()->metaObject()->className());
-    }
-    return out;
-}
 }  // namespace
 
 // The page at any width from 500 points up (the smallest window beside the sidebar and the
@@ -304,7 +289,7 @@ TEST_F(CallsView, ThePageFitsAnyWidthFromFiveHundred) {
         SCOPED_TRACE(width);
         sizePage(page, width, 529);
         ASSERT_EQ(page->width(), width) << "the page asks for more room than it is given";
-        EXPECT_TRUE(stickingOut(page).isEmpty()) << stickingOut(page).join("; ").toStdString();
+        EXPECT_TRUE(plaza::test::stickingOut(page).isEmpty()) << plaza::test::stickingOut(page).join("; ").toStdString();
         EXPECT_TRUE(plazaOverlappingChildren(page).isEmpty()) << plazaOverlappingChildren(page).join("; ").toStdString();
         EXPECT_TRUE(plazaClippedTexts(page).isEmpty()) << plazaClippedTexts(page).join("; ").toStdString();
         // (The list is built again as the pane changes: looked up each time.)
@@ -335,7 +320,7 @@ TEST_F(CallsView, ThePageFitsAnyWidthFromFiveHundred) {
             EXPECT_EQ(pane->card()->call().id, QStringLiteral("c4"));
             recents = recentsList();
             EXPECT_TRUE(!recents || !recents->isVisible());
-            EXPECT_TRUE(stickingOut(page).isEmpty()) << stickingOut(page).join("; ").toStdString();
+            EXPECT_TRUE(plaza::test::stickingOut(page).isEmpty()) << plaza::test::stickingOut(page).join("; ").toStdString();
             QAbstractButton* back = nullptr;
             for (auto* b : pane->findChildren<QAbstractButton*>())
                 if (b->isVisible() && b->accessibleName() == QLatin1String("Recents")) back = b;

@@ -385,21 +385,6 @@ TEST_F(CRMBoardsView, TheMinimumWindowHasNoOverlapsAndNoCutTexts) {
     }
 }
 
-// Visible widgets under `root` that reach past their parent's left or right edge (what a
-// scroll area holds scrolls, and is left out).
-QStringList stickingOut(QWidget* root) {
-    QStringList out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root) || w->isWindow() || !w->parentWidget()) continue;
-        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget());
-        if (area && area->viewport() == w->parentWidget()) continue;
-        const QRect r = w->geometry();
-        if (r.left() < -1 || r.right() > w->parentWidget()->width() + 1)
-            out << QStringLiteral("%1 (%2) in %3").arg(w->metaObject()->className(), w->accessibleName(),
-                                                      w->parentWidget()->metaObject()->className());
-    }
-    return out;
-}
 
 // The page at any width from 500 points up (the smallest window beside the sidebar and the
 // section column gives it 510, the shell may give it more): no overlaps, no cut texts, nothing
@@ -416,7 +401,7 @@ TEST_F(CRMBoardsView, ThePageFitsAnyWidthFromFiveHundredWithItsTitleWhole) {
 
             EXPECT_THAT(plazaOverlappingChildren(view.get()), ::testing::IsEmpty());
             EXPECT_THAT(plazaClippedTexts(view.get()), ::testing::IsEmpty());
-            EXPECT_THAT(stickingOut(view.get()), ::testing::IsEmpty());
+            EXPECT_THAT(plaza::test::stickingOut(view.get()), ::testing::IsEmpty());
             PlazaLabel* title = nullptr;
             for (PlazaLabel* l : view->findChildren<PlazaLabel*>())
                 if (l->text() == QLatin1String(board) && l->font().pixelSize() >= 20) title = l;

@@ -3,6 +3,7 @@
 #include "design/theme.h"
 #include "core/build_paths.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +37,20 @@ QImage render(QWidget* widget, int width) {
 QImage grab(QWidget* widget) {
     QApplication::processEvents();
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QStringList stickingOut(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || !w->parentWidget()) continue;
+        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget());
+        if (area && area->viewport() == w->parentWidget()) continue;
+        const QRect r = w->geometry();
+        if (r.left() < -1 || r.right() > w->parentWidget()->width() + 1)
+            out << QStringLiteral("%1 (%2) in %3").arg(w->metaObject()->className(), w->accessibleName(),
+                                                      w->parentWidget()->metaObject()->className());
+    }
+    return out;
 }
 
 void settleLayouts(QWidget* root, int ms) {

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -32,6 +33,10 @@ QImage grab(QWidget* widget);
 // (at most `ms` milliseconds): a busy machine lays a page out over several turns after its
 // data has come, and what is scrolled into view depends on the settled sizes.
 void settleLayouts(QWidget* root, int ms = 2000);
+
+// Visible widgets under `root` that reach past their parent's left or right edge (what a
+// scroll area holds scrolls, and is left out).
+QStringList stickingOut(QWidget* root);
 
 // Compares with tests/<suite>/reference/<name>.png; an empty text on success, else what
 // differs (the picture is then saved beside the temporary folder for a look).
