@@ -111,13 +111,7 @@ void NativePaymentsView::openPaymentFormSheet(PlazaPaymentsDesk& d, QWidget* par
                         bind(query, d, &Desk::formClientQuery, cup);
                         auto* search = button(QStringLiteral("Search"));
                         connect(search, &QPushButton::clicked, this, [&d] { d.searchFormClients(); });
-                        connect(query, &QLineEdit::returnPressed, search, &QPushButton::click);
-                        auto* r = new QWidget;
-                        auto* h = new QHBoxLayout(r);
-                        h->setContentsMargins(0, 0, 0, 0);
-                        h->addWidget(query, 1);
-                        h->addWidget(search);
-                        cv->addWidget(r);
+                        cv->addWidget(searchRow(query, search));
                         if (!d.formClients.isEmpty()) {
                             QComboBox* clients = picker(QStringLiteral("Client"));
                             clients->addItem(QStringLiteral("No client"), QString());

@@ -19,13 +19,7 @@ void NativePaymentsView::openScheduleSheet(PlazaPaymentsDesk& d, QWidget* parent
         bind(query, d, &Desk::scheduleClientQuery, up);
         auto* search = button(QStringLiteral("Search"));
         connect(search, &QPushButton::clicked, this, [&d] { d.searchScheduleClients(); });
-        connect(query, &QLineEdit::returnPressed, search, &QPushButton::click);
-        auto* r = new QWidget;
-        auto* h = new QHBoxLayout(r);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(query, 1);
-        h->addWidget(search);
-        v->addWidget(r);
+        v->addWidget(searchRow(query, search));
         query->setFocus();
     }));
     sheet->addSection(new Section(

@@ -363,6 +363,16 @@ QWidget* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget
     return w;
 }
 
+QWidget* searchRow(QLineEdit* query, QPushButton* search) {
+    QObject::connect(query, &QLineEdit::returnPressed, search, &QPushButton::click);
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(query, 1);
+    h->addWidget(search);
+    return w;
+}
+
 PlazaButton* addReviewRow(QVBoxLayout* v, QDialog* sheet, QObject* context, Desk& d, const QString& label,
                           bool (Desk::*canReview)() const, bool Desk::*showing, bool Desk::*confirming,
                           QList<std::function<void()>>& up) {

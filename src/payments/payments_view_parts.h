@@ -23,6 +23,7 @@ class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace PlazaPaymentsUI {
@@ -154,6 +155,8 @@ private:
 };
 
 QWidget* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right = {});
+// A search field and its button on one line; Return in the field presses the button.
+QWidget* searchRow(QLineEdit* query, QPushButton* search);
 
 // A sheet's last row: Cancel rejects `sheet`; the primary `label` button, enabled while
 // `canReview` holds, turns the sheet's `showing` flag into the `confirming` one. Returns the
