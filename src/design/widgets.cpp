@@ -151,7 +151,9 @@ QString fieldStyleSheet() {
                " width: 22px; border: none; }"
                "QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(:/plaza/icons/field-chevron.svg); width: 14px;"
                " height: 14px; }"
-               "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }")
+               "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+               // The choices drop below the field as a list as tall as its items.
+               "QComboBox { combobox-popup: 0; }")
         .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input), css(PlazaTokens::primary),
              css(PlazaTokens::mutedForeground));
 }
