@@ -25,9 +25,10 @@ bool mayStillBeWorking(const std::exception_ptr& failure) {
     return false;
 }
 
-// The service's own words for a failure, when it gave any (a 5xx whose body carries its reason).
+// The service's own words for a failure, when it gave any: a 5xx of the service itself whose
+// body carries its reason (a gateway's 502 or 504 speaks for no one but the gateway).
 QString serviceReason(const std::exception_ptr& failure) {
-    if (!failure) return {};
+    if (!failure || mayStillBeWorking(failure)) return {};
     try {
         std::rethrow_exception(failure);
     } catch (const PlazaAPIError& e) {
@@ -284,7 +285,11 @@ bool PlazaWriteHolds::settle(const QString& key, quint64 readStamp) {
 
 bool PlazaWriteHolds::canLift(const QString& key) const {
     const auto it = m_holds.constFind(key);
-    return it != m_holds.constEnd() && (it->write.key.isEmpty() || it->write.shows == PlazaWrite::Shows::nothing);
+    if (it == m_holds.constEnd()) return false;
+    // No read can say that the write did not happen: it shows nowhere, or a record still listed
+    // tells nothing of it.
+    const PlazaWrite& w = it->write;
+    return w.key.isEmpty() || w.shows == PlazaWrite::Shows::nothing || (w.shows == PlazaWrite::Shows::gone && !w.listedTells);
 }
 
 void PlazaWriteHolds::release(const QString& key) {

@@ -183,8 +183,9 @@ public:
     // the first write's record under the same request key).
     void release(const QString& key);
     // The user has looked where the notice said and lifts the hold ("I checked"). Only a hold
-    // no read can tell (its write shows `nothing`, or a hold made by hold() without a stated
-    // write) is lifted so: one a read can tell waits for that read.
+    // no read can tell is lifted so (its write shows `nothing`, or it is `gone` from a list whose
+    // records still listed tell nothing, or a hold made by hold() without a stated write): one a
+    // read can tell waits for that read.
     bool canLift(const QString& key) const;
     void lift(const QString& key) {
         if (canLift(key)) release(key);

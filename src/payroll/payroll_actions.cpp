@@ -377,7 +377,8 @@ void PlazaPayrollActions::applyReadings(const QList<PlazaWriteReading>& readings
         // The failure's text, where it still stands, gives way to what the read showed.
         const bool stands = !left.isEmpty() && m_desk.error == left;
         if (!r.happened) {
-            if (stands) m_desk.error = left + u' ' + r.text;
+            // The failure's text already gives the service's reason: the read adds only its finding.
+            if (stands) m_desk.error = left + u' ' + (!r.reason.isEmpty() && left.contains(r.reason) ? r.write.missed : r.text);
             continue;
         }
         if (stands) m_desk.error.clear();

@@ -3,12 +3,16 @@
 #include "api/errors.h"
 #include "api/write_holds.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
 
-std::exception_ptr lostAnswer() { return std::make_exception_ptr(PlazaAPIError::server(QStringLiteral("Bad gateway"), 502)); }
+// A success that could not be read: the service finished, and the write may have happened.
+std::exception_ptr lostAnswer() {
+    return std::make_exception_ptr(PlazaAPIError::unreadableSuccess(QStringLiteral("Quill Plaza returned an unreadable response."), 200));
+}
 std::exception_ptr refusal() { return std::make_exception_ptr(PlazaAPIError::server(QStringLiteral("Pick a client."), 422)); }
 std::exception_ptr timeOut() {
     return std::make_exception_ptr(PlazaNetworkError(QNetworkReply::TimeoutError, QStringLiteral("Plaza did not answer in time.")));
@@ -177,23 +181,73 @@ TEST(WriteFlight, AReadSettlesAHoldOnlyByRecognisingTheWriteItself) {
     }
 }
 
-TEST(WriteFlight, AfterATimeOutOnlyALaterReadSaysItDidNotHappen) {
-    PlazaWriteHolds holds;
-    holds.setTimeoutGrace(std::chrono::milliseconds(150));
-    const PlazaWrite w = timeLog();
-    QElapsedTimer t;
-    t.start();
-    holdAfterLostAnswer(holds, w, timeOut());
-    EXPECT_TRUE(holds.read(w.list, holds.readStarted(), {}).isEmpty()) << "the service may still be working on it";
-    // It may be found at once, though: a record it made is there.
-    PlazaWriteHolds found;
-    found.setTimeoutGrace(std::chrono::hours(1));
-    holdAfterLostAnswer(found, w, timeOut());
-    EXPECT_EQ(found.read(w.list, found.readStarted(), {entry("e-9", 30, "Fixed the form")}).size(), 1);
-    while (t.elapsed() < 5000 && holds.read(w.list, holds.readStarted(), {}).isEmpty()) {
+// After a failure where the service may still be working on the write (a time-out, a dropped
+// connection, a gateway's 502 or 504) only a read that starts once the grace has passed may say
+// it did not happen; where the service itself answered, any later read may. A reading that says
+// so keeps the reason the service gave.
+TEST(WriteFlight, AfterADropATimeOutOrAGatewayErrorOnlyAReadAfterTheGraceSaysItDidNotHappen) {
+    const auto network = [](QNetworkReply::NetworkError code) {
+        return std::make_exception_ptr(PlazaNetworkError(code, QStringLiteral("Plaza could not be reached.")));
+    };
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        bool grace;
+        QString said;  // the service's reason, kept in the reading
+    };
+    const Case cases[] = {
+        {"a time-out", timeOut(), true, {}},
+        {"a dropped connection", network(QNetworkReply::RemoteHostClosedError), true, {}},
+        {"a reset connection", network(QNetworkReply::ProxyConnectionClosedError), true, {}},
+        {"a gateway's 502", std::make_exception_ptr(PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP 502."), 502)), true, {}},
+        {"a gateway's 504 with its words", std::make_exception_ptr(PlazaAPIError::said(QStringLiteral("Upstream request timeout"), 504)), true,
+         {}},
+        {"the service's 500 with its reason", std::make_exception_ptr(PlazaAPIError::said(QStringLiteral("Ledger is locked"), 500)), false,
+         QStringLiteral("Ledger is locked")},
+        {"an unreadable success", lostAnswer(), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlazaWriteHolds holds;
+        holds.setTimeoutGrace(std::chrono::milliseconds(150));
+        const PlazaWrite w = timeLog();
+        QElapsedTimer t;
+        t.start();
+        holdAfterLostAnswer(holds, w, c.failure);
+        QList<PlazaWriteReading> readings = holds.read(w.list, holds.readStarted(), {});
+        if (c.grace) {
+            EXPECT_TRUE(readings.isEmpty()) << "the service may still be working on it";
+            // It may be found at once, though: a record it made is there.
+            PlazaWriteHolds found;
+            found.setTimeoutGrace(std::chrono::hours(1));
+            holdAfterLostAnswer(found, w, c.failure);
+            EXPECT_EQ(found.read(w.list, found.readStarted(), {entry("e-9", 30, "Fixed the form")}).size(), 1);
+            while (t.elapsed() < 5000 && readings.isEmpty()) readings = holds.read(w.list, holds.readStarted(), {});
+            EXPECT_GE(t.elapsed(), 150);
+        }
+        ASSERT_EQ(readings.size(), 1);
+        EXPECT_FALSE(readings.first().happened);
+        EXPECT_FALSE(holds.isHeld(w.key));
+        EXPECT_EQ(readings.first().reason, c.said);
+        EXPECT_EQ(readings.first().text, c.said.isEmpty() ? w.missed : w.missed + QStringLiteral(" Plaza said: ") + c.said + u'.');
     }
-    EXPECT_GE(t.elapsed(), 150);
-    EXPECT_FALSE(holds.isHeld(w.key));
+}
+
+// "I checked" lifts only a hold no read can tell; one a read can tell waits for that read.
+TEST(WriteFlight, ICheckedLiftsOnlyAHoldNoReadCanTell) {
+    PlazaWriteHolds holds;
+    const PlazaWrite told = timeLog();
+    PlazaWrite untold = timeLog();
+    untold.key = QStringLiteral("sales.call/l-1");
+    untold.shows = PlazaWrite::Shows::nothing;
+    holdAfterLostAnswer(holds, told);
+    holdAfterLostAnswer(holds, untold);
+    EXPECT_FALSE(holds.canLift(told.key));
+    holds.lift(told.key);
+    EXPECT_TRUE(holds.isHeld(told.key));
+    EXPECT_TRUE(holds.canLift(untold.key));
+    holds.lift(untold.key);
+    EXPECT_FALSE(holds.isHeld(untold.key));
 }
 
 // A change to a record shows in the record; a record that left its list tells nothing there

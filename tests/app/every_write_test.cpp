@@ -30,6 +30,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -429,7 +430,24 @@ struct Bench {
     QByteArray method, path, body;     // the write's request, kept when the drive closes
     QByteArray readMethod, readPath;  // the screen's reads
     explicit Bench(const PlazaWriteRow& row) {
+        // The client's own grace, as it ships (the test client has none).
+        holds().setTimeoutGrace(std::chrono::seconds(60));
         drive = row.drive(client);
+        note();
+        // The write's requests as they arrive (a drive may clear the server's own log).
+        QObject::connect(&client.server, &PlazaHttpServer::requestReceived, [this] {
+            const PlazaHttpRequest last = server().requests().constLast();
+            if (isWrite(last.method, last.target, last.body)) sent.append(last.body);
+        });
+    }
+    QList<QByteArray> sent;  // the bodies of the write's requests, in order
+    // Loads the screen and fills in what the user types; notes the write's request (its path may
+    // name a record the screen chose as it loaded).
+    void prepare() {
+        drive->prepare();
+        note();
+    }
+    void note() {
         method = drive->method();
         path = drive->path();
         body = drive->bodyMarks();
@@ -441,12 +459,29 @@ struct Bench {
     }
     PlazaLoopbackServer& server() { return client.server; }
     PlazaWriteHolds& holds() { return client.api.holds(); }
-    int writes() { return plazaRequestsTo(server(), method, path, body); }
+    int writes() const { return int(sent.size()); }
     bool isWrite(const QByteArray& m, const QByteArray& target, const QByteArray& requestBody) const {
         return m == method && target.startsWith(path) && (body.isEmpty() || requestBody.contains(body));
     }
     // The keys held now.
     QStringList held() { return holds().heldUnder(QString()); }
+    // Whether every write request after the first carried the idempotency key a hold of `keys`
+    // was stated with: the service answers such a repeat with the first write's record, so it
+    // may go while the write is held (a mail send of the same composition).
+    QStringList requestKeysOf(const QStringList& keys) {
+        QStringList requestKeys;
+        for (const QString& k : keys)
+            if (const auto h = holds().held(k); h && !h->write.requestKey.isEmpty()) requestKeys << h->write.requestKey;
+        return requestKeys;
+    }
+    bool repeatsCarryTheHeldKey(const QStringList& requestKeys) {
+        if (requestKeys.isEmpty()) return false;
+        for (qsizetype i = 1; i < sent.size(); ++i)
+            if (std::none_of(requestKeys.begin(), requestKeys.end(),
+                             [&](const QString& k) { return sent.at(i).contains(k.toUtf8()); }))
+                return false;
+        return true;
+    }
     // Whether the write has landed: nothing on its way and the write request received `n` times.
     bool landed(int n = 1) {
         return plazaWriteWait([this, n] { return writes() >= n && holds().flightCount() == 0; });
@@ -492,7 +527,7 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
     for (const auto& [form, name] : forms) {
         SCOPED_TRACE(name);
         Bench b(r);
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         b.server().loseReplies(b.method, b.path, form, 1, b.body);
@@ -526,7 +561,7 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
         SCOPED_TRACE(twin ? "502 before the route, an older twin there" : "502 before the route");
         Bench b(r);
         if (twin) b.drive->addOlderTwin();
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.method, b.path, b.body);
@@ -546,7 +581,7 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
     {
         SCOPED_TRACE("pressed twice");
         Bench b(r);
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         b.server().delayReplies(b.drive->method(), b.drive->path(), 300, 1, b.body);
@@ -569,7 +604,7 @@ TEST_P(HeldWrite, ASecondSenderIsRefusedWhileTheWriteIsOnItsWayOrHeld) {
     {
         SCOPED_TRACE("while on its way");
         Bench b(r);
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         auto other = secondScreen(r, b);
         ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
@@ -589,7 +624,7 @@ TEST_P(HeldWrite, ASecondSenderIsRefusedWhileTheWriteIsOnItsWayOrHeld) {
     {
         SCOPED_TRACE("while held");
         Bench b(r);
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         auto other = secondScreen(r, b);
         ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
@@ -600,11 +635,17 @@ TEST_P(HeldWrite, ASecondSenderIsRefusedWhileTheWriteIsOnItsWayOrHeld) {
         b.drive->press();
         ASSERT_TRUE(b.landed());
         ASSERT_TRUE(b.quiet());
-        ASSERT_FALSE(added(heldBefore, b.held()).isEmpty()) << "the unclear write is not held";
+        const QStringList heldNow = added(heldBefore, b.held());
+        ASSERT_FALSE(heldNow.isEmpty()) << "the unclear write is not held";
+        const QStringList requestKeys = b.requestKeysOf(heldNow);
         other->press();
         ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
-        EXPECT_EQ(b.writes(), 1) << "a second screen sent the write while it was held";
-        EXPECT_EQ(b.drive->records(), before);
+        if (b.writes() > 1 && b.repeatsCarryTheHeldKey(requestKeys)) {
+            EXPECT_LE(b.drive->records(), before + 1) << "a repeat under the held write's own key made a second record";
+        } else {
+            EXPECT_EQ(b.writes(), 1) << "a second screen sent the write while it was held";
+            EXPECT_EQ(b.drive->records(), before);
+        }
     }
 }
 
@@ -616,7 +657,7 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
     for (const bool ran : {false, true}) {
         SCOPED_TRACE(ran ? "the route ran, its answer dropped" : "a gateway's 502 before the route");
         Bench b(r);
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         const QStringList heldBefore = b.held();
@@ -631,8 +672,9 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
         ASSERT_TRUE(b.landed()) << "the write never landed";
         const QStringList closedHeld = added(heldBefore, b.held());
         EXPECT_FALSE(closedHeld.isEmpty()) << "the closed screen's write is not held";
+        const QStringList requestKeys = b.requestKeysOf(closedHeld);
         b.drive = r.drive(b.client);  // opened again
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         if (ran) {
             // Its read finds the write and lets the hold go; no second record.
@@ -644,11 +686,16 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
             }
             EXPECT_EQ(b.drive->records(), before + 1);
         } else {
-            // Within the grace nothing tells it did not happen: the write is refused.
+            // Within the grace nothing tells it did not happen: the write is refused (or repeated
+            // under its own idempotency key, which the service answers with the first's record).
             b.drive->press();
             ASSERT_TRUE(b.quiet());
-            EXPECT_EQ(b.writes(), 1) << "sent again after the screen was opened again";
-            EXPECT_EQ(b.drive->records(), before);
+            if (b.writes() > 1 && b.repeatsCarryTheHeldKey(requestKeys)) {
+                EXPECT_LE(b.drive->records(), before + 1);
+            } else {
+                EXPECT_EQ(b.writes(), 1) << "sent again after the screen was opened again";
+                EXPECT_EQ(b.drive->records(), before);
+            }
         }
     }
 }
@@ -659,7 +706,7 @@ TEST_P(HeldWrite, AReadThatBeganBeforeTheFailureSettlesNothing) {
     const PlazaWriteRow& r = row(GetParam());
     SCOPED_TRACE((r.function + QStringLiteral(" through ") + r.who + QStringLiteral(": ") + r.name).toStdString());
     Bench b(r);
-    b.drive->prepare();
+    b.prepare();
     ASSERT_TRUE(b.quiet());
     auto reader = secondScreen(r, b);  // a second screen whose read is slow
     ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet(); }));
@@ -722,7 +769,7 @@ TEST_P(HeldWrite, AfterADropOrAGatewayErrorOnlyAReadAfterTheGraceSaysItDidNotHap
         SCOPED_TRACE(name);
         Bench b(r);
         b.holds().setTimeoutGrace(std::chrono::milliseconds(grace));
-        b.drive->prepare();
+        b.prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         const QStringList heldBefore = b.held();
@@ -755,6 +802,7 @@ TEST_P(HeldWrite, AfterADropOrAGatewayErrorOnlyAReadAfterTheGraceSaysItDidNotHap
         const qint64 landedBy = clock.elapsed();
         const QStringList heldNow = added(heldBefore, b.held());
         ASSERT_FALSE(heldNow.isEmpty()) << "the unclear write is not held";
+        const QStringList requestKeys = b.requestKeysOf(heldNow);
         // A read within the grace: every read it made reached the service within the grace.
         readAt = -1;
         b.drive->reload();
@@ -765,6 +813,10 @@ TEST_P(HeldWrite, AfterADropOrAGatewayErrorOnlyAReadAfterTheGraceSaysItDidNotHap
                 EXPECT_TRUE(b.holds().isHeld(key)) << "a read within the grace lifted " << key.toStdString();
             b.drive->press();
             ASSERT_TRUE(b.quiet());
+            if (b.writes() > 1 && b.repeatsCarryTheHeldKey(requestKeys)) {
+                EXPECT_LE(b.drive->records(), before + 1);
+                continue;  // the repeat under its own key went: nothing is held any more
+            }
             EXPECT_EQ(b.writes(), 1) << "sent again on a read within the grace";
         }
         EXPECT_FALSE(b.drive->saysDone());

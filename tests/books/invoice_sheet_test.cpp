@@ -349,7 +349,7 @@ TEST(InvoiceSheetHold, AfterATimeOutOnlyALaterReadSaysTheInvoiceWasNotStored) {
         SCOPED_TRACE(later ? "read again after the grace" : "the read made at once");
         PlazaTestClient c;
         c.signInSandbox("u-1");
-        if (later) c.api.holds().setTimeoutGrace(std::chrono::milliseconds(300));
+        c.api.holds().setTimeoutGrace(later ? std::chrono::milliseconds(300) : std::chrono::milliseconds(60000));
         PlazaInvoiceSheetModel m(c.api, [](QString) {}, {});
         runTask(m.load());
         fillSandboxSheet(m);

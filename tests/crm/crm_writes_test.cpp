@@ -66,6 +66,7 @@ TEST(CRMWrites, TheRecordReadAgainTellsAChangeByItsStoredValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlazaWriteHolds holds;
+        holds.setTimeoutGrace(std::chrono::milliseconds(0));  // the read below comes after the service finished
         PlazaWriteFlight flight(holds, c.write);
         ASSERT_TRUE(flight);
         flight.land(std::make_exception_ptr(PlazaAPIError::server(QStringLiteral("Bad gateway"), 502)));

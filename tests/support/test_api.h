@@ -8,6 +8,7 @@
 
 #include "api/plaza_api.h"
 #include "api/session_store.h"
+#include "api/write_holds.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "support/loopback.h"
@@ -15,13 +16,21 @@
 #include <QCoroTask>
 #include <functional>
 
+// The loopback service answers a fault without running the route, and finishes a route before
+// it answers: it is never still working on a write the client stopped hearing about. So a test
+// client gives a read no grace after a drop, a gateway's error or a time-out; a test of the grace
+// itself sets one (holds().setTimeoutGrace), as the table of every write does.
 class TestPlazaAPI : public PlazaAPI {
 public:
     TestPlazaAPI(const PlazaLoopbackServer& server, NativeSessionStore& store, PlazaBadge& badge,
                  QObject* parent = nullptr)
-        : PlazaAPI(endpointFor(server), store, badge, parent) {}
+        : PlazaAPI(endpointFor(server), store, badge, parent) {
+        holds().setTimeoutGrace(std::chrono::milliseconds(0));
+    }
     TestPlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge& badge, QObject* parent = nullptr)
-        : PlazaAPI(std::move(endpoint), store, badge, parent) {}
+        : PlazaAPI(std::move(endpoint), store, badge, parent) {
+        holds().setTimeoutGrace(std::chrono::milliseconds(0));
+    }
 
     using PlazaAPI::setTransferTimeout;
 
