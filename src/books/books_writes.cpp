@@ -64,7 +64,8 @@ QJsonObject entryLine(const QString& code, qint64 debit, qint64 credit) {
 QString postPrefix() { return kPost; }
 QString companyKey() { return QStringLiteral("books.company"); }
 QString sourceLinkKey() { return QStringLiteral("books.source.link"); }
-QString accountCreateKey() { return QStringLiteral("books.account.create"); }
+QString accountCreatePrefix() { return QStringLiteral("books.account.create/"); }
+QString accountCreateKey(const QString& code) { return accountCreatePrefix() + code; }
 QString partyCreateKey() { return QStringLiteral("books.contact.create"); }
 QString partyKey(const QString& partyID) { return QStringLiteral("books.contact/") + partyID; }
 QString bankImportKey(const QString& bankAccountID) { return QStringLiteral("books.bank.import/") + bankAccountID; }
@@ -261,7 +262,10 @@ PlazaWrite sourceLinked(bool enabled) {
 
 PlazaWrite accountCreate(const QString& code, const QString& name, const QString& type, bool bank, const QStringList& before) {
     PlazaWrite w;
-    w.key = accountCreateKey();
+    w.key = accountCreateKey(code);
+    // Codes are unique and an account stays in the chart: once it was created, the same code is
+    // never sent again.
+    w.once = true;
     const QString what = QStringLiteral("The account ") + code + u' ' + name;
     w.notice = QStringLiteral("Plaza's answer was lost, so ") + what + QStringLiteral(" may have been created. Refresh to see it.");
     w.happened = what + QStringLiteral(" was created; only Plaza's answer was lost.");

@@ -314,6 +314,32 @@ TEST(OwnerDeskModel, ACorrectionThatWentThroughIsNeverSentAgainFromAnotherDesk) 
     }
 }
 
+// An account code is created once: a second desk over the same client sends the same code no
+// more once it went through, while another code goes out.
+TEST(OwnerDeskModel, AnAccountCodeIsCreatedOnce) {
+    Desk d;
+    NativeOwnerModel other(d.c.api, {}, std::nullopt, &d.clock);
+    d.load();
+    runTask(other.load());
+    const auto create = [](NativeOwnerModel& m, const QString& code, const QString& name) {
+        m.prepareNewAccount();
+        m.accountCode = code;
+        m.accountName = name;
+        m.showingNewAccount = false;
+        runTask(m.createBooksAccount());
+    };
+    create(*d.m, "6300", "Hosting");
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1);
+    create(other, "6300", "Hosting");
+    EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1) << "the same code sent again";
+    EXPECT_EQ(other.error, "This was already done.");
+    create(other, "6400", "Domains");
+    ASSERT_TRUE(waitUntil([&] { return !other.busy(); }));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 2);
+    EXPECT_EQ(d.lastBody("/api/accounting/accounts").value("code").toString(), "6400");
+}
+
 // A post that failed with a 5xx and that a read then showed was never recorded reads as the
 // read tells it (its own words and, where the service gave one, its reason), not in words the
 // desk puts together again.
