@@ -24,12 +24,11 @@ struct BooksCompany {
 
 QString bookPiece(const QString& s) { return PlazaAPI::urlPiece(s); }
 
-QCoro::Task<void> voidDocument(PlazaAPI& api, QString collection, QString id, QString date) {
-    const QJsonObject payload = QJsonObject{{QStringLiteral("date"), date}};
-    co_await api.request<BooksReversed>(QStringLiteral("/api/accounting/") + collection + u'/' + bookPiece(id) +
-                                            QStringLiteral("/void"),
-                                        QByteArrayLiteral("POST"), payload);
+// The void of one record of `collection`, and what it carries: the day of its reversing entry.
+QString voidPath(const QString& collection, const QString& id) {
+    return QStringLiteral("/api/accounting/") + collection + u'/' + bookPiece(id) + QStringLiteral("/void");
 }
+QJsonObject voidPayload(const QString& date) { return QJsonObject{{QStringLiteral("date"), date}}; }
 
 QJsonObject documentPayload(const PlazaBooksDocumentBody& d, const char* partyKey, const char* numberKey,
                             const char* dateKey, const char* dueKey) {
@@ -147,16 +146,16 @@ QCoro::Task<PlazaCreatedID> reverseBooksEntry(PlazaAPI& api, QString id, QString
 }
 
 QCoro::Task<void> voidBooksBill(PlazaAPI& api, QString id, QString date) {
-    co_await voidDocument(api, QStringLiteral("bills"), std::move(id), std::move(date));
+    co_await api.request<BooksReversed>(voidPath(QStringLiteral("bills"), id), QByteArrayLiteral("POST"), voidPayload(date));
 }
 QCoro::Task<void> voidBooksInvoice(PlazaAPI& api, QString id, QString date) {
-    co_await voidDocument(api, QStringLiteral("customer-invoices"), std::move(id), std::move(date));
+    co_await api.request<BooksReversed>(voidPath(QStringLiteral("customer-invoices"), id), QByteArrayLiteral("POST"), voidPayload(date));
 }
 QCoro::Task<void> voidBooksBillPayment(PlazaAPI& api, QString id, QString date) {
-    co_await voidDocument(api, QStringLiteral("bill-payments"), std::move(id), std::move(date));
+    co_await api.request<BooksReversed>(voidPath(QStringLiteral("bill-payments"), id), QByteArrayLiteral("POST"), voidPayload(date));
 }
 QCoro::Task<void> voidBooksCustomerReceipt(PlazaAPI& api, QString id, QString date) {
-    co_await voidDocument(api, QStringLiteral("customer-receipts"), std::move(id), std::move(date));
+    co_await api.request<BooksReversed>(voidPath(QStringLiteral("customer-receipts"), id), QByteArrayLiteral("POST"), voidPayload(date));
 }
 
 QCoro::Task<void> setBooksSourceLinked(PlazaAPI& api, bool enabled) {

@@ -64,7 +64,8 @@ QJsonObject entryLine(const QString& code, qint64 debit, qint64 credit) {
 QString postPrefix() { return kPost; }
 QString companyKey() { return QStringLiteral("books.company"); }
 QString sourceLinkKey() { return QStringLiteral("books.source.link"); }
-QString accountCreateKey() { return QStringLiteral("books.account.create"); }
+QString accountCreatePrefix() { return QStringLiteral("books.account.create/"); }
+QString accountCreateKey(const QString& code) { return accountCreatePrefix() + code; }
 QString partyCreateKey() { return QStringLiteral("books.contact.create"); }
 QString partyKey(const QString& partyID) { return QStringLiteral("books.contact/") + partyID; }
 QString bankImportKey(const QString& bankAccountID) { return QStringLiteral("books.bank.import/") + bankAccountID; }
@@ -171,6 +172,8 @@ PlazaWrite manualEntry(const QString& date, const QString& memo, const QString& 
 
 PlazaWrite reversal(const QString& entryID, const QString& label, const QString& date, const std::optional<QStringList>& before) {
     PlazaWrite w = post(postKey(QStringLiteral("entry.reverse/")) + entryID, QStringLiteral("The correction of ") + label.trimmed());
+    // An entry is reversed once: once a reversal went through, it is never sent again.
+    w.once = true;
     w.detail.insert(QStringLiteral("day"), date);
     w.detail.insert(QStringLiteral("account"), QString());
     w = made(std::move(w), registerDayList(date, QString()), QJsonObject{{QStringLiteral("reverses_id"), entryID}},
@@ -180,24 +183,23 @@ PlazaWrite reversal(const QString& entryID, const QString& label, const QString&
 }
 
 PlazaWrite voidRecord(Voided kind, const QString& id, const QString& label) {
-    const QString what = QStringLiteral("The correction of ") + label.trimmed();
+    // A record is voided once: once its void went through, it is never sent again.
+    const auto voiding = [&](const QString& what) {
+        PlazaWrite w = post(postKey(what) + id, QStringLiteral("The correction of ") + label.trimmed());
+        w.once = true;
+        return w;
+    };
     switch (kind) {
-    case Voided::bill: {
-        PlazaWrite w = post(postKey(QStringLiteral("bill.void/")) + id, what);
-        return set(std::move(w), billsList(), id, QJsonObject{{QStringLiteral("status"), QStringLiteral("Voided")}});
-    }
-    case Voided::invoice: {
-        PlazaWrite w = post(postKey(QStringLiteral("invoice.void/")) + id, what);
-        return set(std::move(w), invoicesList(), id, QJsonObject{{QStringLiteral("status"), QStringLiteral("Voided")}});
-    }
-    case Voided::billPayment: {
-        PlazaWrite w = post(postKey(QStringLiteral("bill.payment.void/")) + id, what);
-        return set(std::move(w), billPaymentsList(), id, QJsonObject{{QStringLiteral("voided"), true}});
-    }
-    case Voided::receipt: {
-        PlazaWrite w = post(postKey(QStringLiteral("invoice.receipt.void/")) + id, what);
-        return set(std::move(w), receiptsList(), id, QJsonObject{{QStringLiteral("voided"), true}});
-    }
+    case Voided::bill:
+        return set(voiding(QStringLiteral("bill.void/")), billsList(), id,
+                   QJsonObject{{QStringLiteral("status"), QStringLiteral("Voided")}});
+    case Voided::invoice:
+        return set(voiding(QStringLiteral("invoice.void/")), invoicesList(), id,
+                   QJsonObject{{QStringLiteral("status"), QStringLiteral("Voided")}});
+    case Voided::billPayment:
+        return set(voiding(QStringLiteral("bill.payment.void/")), billPaymentsList(), id, QJsonObject{{QStringLiteral("voided"), true}});
+    case Voided::receipt:
+        return set(voiding(QStringLiteral("invoice.receipt.void/")), receiptsList(), id, QJsonObject{{QStringLiteral("voided"), true}});
     }
     return {};
 }
@@ -260,7 +262,10 @@ PlazaWrite sourceLinked(bool enabled) {
 
 PlazaWrite accountCreate(const QString& code, const QString& name, const QString& type, bool bank, const QStringList& before) {
     PlazaWrite w;
-    w.key = accountCreateKey();
+    w.key = accountCreateKey(code);
+    // Codes are unique and an account stays in the chart: once it was created, the same code is
+    // never sent again.
+    w.once = true;
     const QString what = QStringLiteral("The account ") + code + u' ' + name;
     w.notice = QStringLiteral("Plaza's answer was lost, so ") + what + QStringLiteral(" may have been created. Refresh to see it.");
     w.happened = what + QStringLiteral(" was created; only Plaza's answer was lost.");

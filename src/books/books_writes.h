@@ -24,7 +24,9 @@ QString postPrefix();  // "books.post"
 // Keys of the writes that are no post.
 QString companyKey();
 QString sourceLinkKey();
-QString accountCreateKey();
+// A new account, by its code (codes are unique in the chart).
+QString accountCreatePrefix();
+QString accountCreateKey(const QString& code);
 QString partyCreateKey();
 QString partyKey(const QString& partyID);
 QString bankImportKey(const QString& bankAccountID);

@@ -699,7 +699,7 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
             m_keepManualEntry = false;
         else if (r.key == PlazaBooksWrites::partyCreateKey() && partyName == sent.value(QStringLiteral("name")).toString())
             m_keepPartyForm.reset();
-        else if (r.key == PlazaBooksWrites::accountCreateKey() && accountCode == sent.value(QStringLiteral("code")).toString())
+        else if (r.key.startsWith(PlazaBooksWrites::accountCreatePrefix()) && accountCode == sent.value(QStringLiteral("code")).toString())
             m_keepAccountForm = false;
     }
     syncHold();

@@ -10,6 +10,7 @@
 #include "platform/fake_seams.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 // Named: the table's files are compiled together in one unity batch.
 namespace every_write_books {
@@ -277,6 +278,244 @@ public:
     }
 };
 
+// ---- Corrections, workspace records posted to Books, new accounts ------------------------------
+
+// A correction of a recorded item, pressed as the owner does: the row's "Void" (or the register's
+// "Reverse entry") opens the sheet, the owner types the day, "Review correction", then "Post
+// correction". A row offers its button only while the record can still be corrected, so a press
+// after the correction went through finds nothing to send.
+class CorrectionDrive : public DeskDrive {
+public:
+    using Correction = NativeOwnerModel::BookCorrection;
+    using Kind = Correction::Kind;
+    CorrectionDrive(PlazaTestClient& c, Kind kind, QString id, QString label)
+        : DeskDrive(c, QStringLiteral("The correction of ") + label + QStringLiteral(" was recorded; only Plaza's answer was lost.")),
+          kind(kind), id(std::move(id)), label(std::move(label)) {}
+    QByteArray path() const override {
+        const QByteArray piece = QUrl::toPercentEncoding(id);
+        switch (kind) {
+        case Kind::entry: return "/api/accounting/entries/" + piece + "/reverse";
+        case Kind::bill: return "/api/accounting/bills/" + piece + "/void";
+        case Kind::invoice: return "/api/accounting/customer-invoices/" + piece + "/void";
+        case Kind::billPayment: return "/api/accounting/bill-payments/" + piece + "/void";
+        case Kind::receipt: return "/api/accounting/customer-receipts/" + piece + "/void";
+        }
+        return {};
+    }
+    // The correction the record's row offers now, if it offers one.
+    std::optional<Correction> offered() const {
+        if (!model->books) return std::nullopt;
+        const PlazaBooksOverview& b = *model->books;
+        switch (kind) {
+        case Kind::entry:
+            if (model->register_)
+                for (const PlazaBooksRegisterEntry& e : model->register_->entries)
+                    if (e.id == id && !e.reverses_id && !model->reversedEntries().contains(e.id))
+                        return Correction{e.id, kind, e.memo, e.amount};
+            break;
+        case Kind::bill:
+            for (const PlazaBooksBill& d : b.bills)
+                if (d.id == id && d.canVoid()) return Correction{d.id, kind, QStringLiteral("Bill ") + d.bill_number.value_or(QString()), d.amount};
+            break;
+        case Kind::invoice:
+            for (const PlazaBooksInvoice& d : b.customer_invoices)
+                if (d.id == id && d.canVoid())
+                    return Correction{d.id, kind, QStringLiteral("Invoice ") + d.invoice_number.value_or(QString()), d.amount};
+            break;
+        case Kind::billPayment:
+            for (const PlazaBooksBillPayment& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}))
+                if (p.id == id && !p.isVoided()) return Correction{p.id, kind, QStringLiteral("Payment ") + p.reference, p.amount};
+            break;
+        case Kind::receipt:
+            for (const PlazaBooksCustomerReceipt& r : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}))
+                if (r.id == id && !r.isVoided()) return Correction{r.id, kind, QStringLiteral("Receipt ") + r.reference, r.amount};
+            break;
+        }
+        return std::nullopt;
+    }
+    void open() {
+        if (const auto c = offered()) {
+            model->prepareBookCorrection(*c);
+            model->correctionDate = day;
+        }
+    }
+    void prepare() override {
+        loadDesk();
+        open();
+    }
+    void press() override {
+        if (!model->correctingBook) open();
+        if (model->correctingBook && model->canReviewCorrection()) {
+            model->pendingBookCorrection = model->correctingBook;
+            model->correctingBook.reset();
+        }
+        confirm(model->pendingBookCorrection, [this](const Correction& c) { return model->postBookCorrection(c); });
+    }
+    // The entries that correct the record: a reversal names the entry it reverses; a void's
+    // entry names the record voided.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : sandbox.list("journal")) {
+            const QJsonObject e = v.toObject();
+            n += kind == Kind::entry ? e.value("reverses_id").toString() == id
+                                     : e.value("source_type").toString() == QLatin1String("void") && e.value("source_id").toString() == id;
+        }
+        return n;
+    }
+    bool keptTyping() override { return model->correctionDate == day; }
+
+    Kind kind;
+    QString id, label;
+    const QString day = QStringLiteral("2026-12-15");  // the day typed in the sheet (today is the 16th)
+};
+
+// "Google Workspace" (j261, 2026-12-08) reversed. Its older twin is the same memo's entry of another
+// day, already reversed on the correction's day: a reversal alike in every field but the entry it
+// reverses.
+class ReversalDrive : public CorrectionDrive {
+public:
+    explicit ReversalDrive(PlazaTestClient& c) : CorrectionDrive(c, Kind::entry, QStringLiteral("j261"), QStringLiteral("Google Workspace")) {}
+    void addOlderTwin() override {
+        const QJsonArray lines{QJsonObject{{"account_id", "a6000"}, {"debit", 7200}, {"credit", 0}},
+                               QJsonObject{{"account_id", "a1000"}, {"debit", 0}, {"credit", 7200}}};
+        const QJsonArray reversed{QJsonObject{{"account_id", "a6000"}, {"debit", 0}, {"credit", 7200}},
+                                  QJsonObject{{"account_id", "a1000"}, {"debit", 7200}, {"credit", 0}}};
+        sandbox.add("journal", QJsonObject{{"id", "j-gw-older"}, {"entry_date", "2026-12-01"}, {"memo", "Google Workspace"}, {"lines", lines}});
+        sandbox.add("journal", QJsonObject{{"id", "j-gw-older-reversal"}, {"entry_date", day}, {"memo", "Reversal: Google Workspace"},
+                                           {"lines", reversed}, {"source_type", "reversal"}, {"source_id", "j-gw-older"},
+                                           {"reverses_id", "j-gw-older"}});
+    }
+};
+
+// A void of bill b/1, invoice ci&1, payment bp1 or receipt cr/1. Its older twin is a record alike
+// in every field but its id, voided before.
+class BillVoidDrive : public CorrectionDrive {
+public:
+    explicit BillVoidDrive(PlazaTestClient& c) : CorrectionDrive(c, Kind::bill, QStringLiteral("b/1"), QStringLiteral("Bill F-2201")) {}
+    void addOlderTwin() override {
+        sandbox.add("bills", QJsonObject{{"id", "b-older"}, {"vendor", "Figma"}, {"bill_number", "F-2201"}, {"bill_date", "2026-12-01"},
+                                         {"due_date", "2026-12-20"}, {"amount", 45000}, {"remaining", 45000}, {"status", "Voided"}});
+    }
+};
+
+class InvoiceVoidDrive : public CorrectionDrive {
+public:
+    explicit InvoiceVoidDrive(PlazaTestClient& c) : CorrectionDrive(c, Kind::invoice, QStringLiteral("ci&1"), QStringLiteral("Invoice 1042")) {}
+    void addOlderTwin() override {
+        sandbox.add("customer_invoices",
+                    QJsonObject{{"id", "ci-older"}, {"customer", "Northwind Dental"}, {"invoice_number", "1042"}, {"issued_on", "2026-12-02"},
+                                {"due_on", "2026-12-31"}, {"amount", 480000}, {"remaining", 480000}, {"status", "Voided"}});
+    }
+};
+
+class BillPaymentVoidDrive : public CorrectionDrive {
+public:
+    explicit BillPaymentVoidDrive(PlazaTestClient& c)
+        : CorrectionDrive(c, Kind::billPayment, QStringLiteral("bp1"), QStringLiteral("Payment ACH 7781")) {}
+    void addOlderTwin() override {
+        sandbox.add("bill_payments", QJsonObject{{"id", "bp-older"}, {"bill_id", "b2"}, {"paid_on", "2026-12-06"}, {"amount", 200000},
+                                                 {"bank_account_id", "a1000"}, {"reference", "ACH 7781"}, {"voided_entry_id", "j-older-void"}});
+    }
+};
+
+class ReceiptVoidDrive : public CorrectionDrive {
+public:
+    explicit ReceiptVoidDrive(PlazaTestClient& c)
+        : CorrectionDrive(c, Kind::receipt, QStringLiteral("cr/1"), QStringLiteral("Receipt Check 3310")) {}
+    void addOlderTwin() override {
+        sandbox.add("customer_receipts",
+                    QJsonObject{{"id", "cr-older"}, {"invoice_id", "ci2"}, {"received_on", "2026-12-10"}, {"amount", 200000},
+                                {"deposit_account_id", "a1000"}, {"reference", "Check 3310"}, {"voided_entry_id", "j-older-void"}});
+    }
+};
+
+// The workspace payment wp&2 (no invoice of its own) posted to Consulting Services, with Plaza
+// activity connected. Its review row leaves once it is in Books, so a press after it went through
+// finds nothing to review. Its older twin is a workspace payment alike in every field but its id.
+class SourcePostDrive : public DeskDrive {
+public:
+    explicit SourcePostDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The posting of ") + reference + QStringLiteral(" was recorded; only Plaza's answer was lost.")) {
+        QJsonObject b = sandbox.books();
+        b.insert("source_linked", true);
+        client.sandbox->data.insert("books", b);
+    }
+    QByteArray path() const override { return "/api/accounting/source-post"; }
+    void open() {
+        if (!model->books || !model->books->source_review) return;
+        for (const PlazaBooksSourcePayment& p : model->books->source_review->payments)
+            if (p.id == QLatin1String("wp&2")) {
+                model->prepareSourceReview({p.id, QStringLiteral("payment"), p.reference, p.amount, p.document_id});
+                model->sourceIncomeAccountID = QStringLiteral("a4200");
+            }
+    }
+    void prepare() override {
+        loadDesk();
+        open();
+    }
+    void press() override {
+        if (!model->reviewingSource) open();
+        if (model->reviewingSource && model->canReviewSource(*model->reviewingSource)) {
+            model->pendingSourcePost = model->reviewingSource;
+            model->reviewingSource.reset();
+        }
+        confirm(model->pendingSourcePost, [this](const NativeOwnerModel::BookSourceCandidate& s) { return model->postSource(s); });
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : sandbox.list("journal"))
+            n += v.toObject().value("source_type").toString() == QLatin1String("payment") &&
+                 v.toObject().value("source_id").toString() == QLatin1String("wp&2");
+        return n;
+    }
+    void addOlderTwin() override {
+        QJsonObject b = sandbox.books();
+        QJsonObject review = b.value("source_review").toObject();
+        QJsonArray payments = review.value("payments").toArray();
+        payments.prepend(QJsonObject{{"id", "wp-older"}, {"amount", 65000}, {"reference", reference}, {"status", "Paid"}, {"date", "2026-12-13"}});
+        review.insert("payments", payments);
+        b.insert("source_review", review);
+        client.sandbox->data.insert("books", b);
+    }
+    bool keptTyping() override { return model->sourceIncomeAccountID == QLatin1String("a4200"); }
+
+    static inline const QString reference = QStringLiteral("Card payment \u2014 Riverbend HVAC");
+};
+
+// A new expense account 6300 Hosting. Its older twin is an account of the same code, name and
+// type already in the chart.
+class AccountDrive : public DeskDrive {
+public:
+    explicit AccountDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The account 6300 Hosting was created; only Plaza's answer was lost.")) {}
+    QByteArray path() const override { return "/api/accounting/accounts"; }
+    void prepare() override {
+        loadDesk();
+        model->prepareNewAccount();
+        model->accountCode = QStringLiteral("6300");
+        model->accountName = QStringLiteral("Hosting");
+        model->setAccountType(QStringLiteral("Expense"));
+    }
+    void press() override {
+        if (!model->showingNewAccount) model->prepareNewAccount();
+        if (!model->canCreateAccount()) return;
+        model->showingNewAccount = false;
+        run(model->createBooksAccount());
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& a : sandbox.list("accounts")) n += a.toObject().value("code").toString() == QLatin1String("6300");
+        return n;
+    }
+    void addOlderTwin() override {
+        sandbox.add("accounts", QJsonObject{{"id", "a-older"}, {"code", "6300"}, {"name", "Hosting"}, {"type", "Expense"}, {"bank", 0}});
+    }
+    bool keptTyping() override {
+        return model->accountCode == QLatin1String("6300") && model->accountName == QLatin1String("Hosting") &&
+               model->accountType == QLatin1String("Expense");
+    }
+};
+
 // The invoice sheet of the Documents home, which closes the sheet once it is told the invoice
 // was created (answered, or found by a read after a lost answer).
 class InvoiceSheetDrive : public PlazaWriteDriveBase {
@@ -321,8 +560,6 @@ public:
     const QString doneText = QStringLiteral("Invoice INV-2001 for Cedar Roofing Co. was created; only Plaza's answer was lost.");
 };
 
-const QString voided = QStringLiteral("the service refuses to void a record already voided");
-
 const PlazaWriteRows rows{
     PlazaWriteRow::held("createBooksBill", "NativeOwnerModel", "bill", plazaDrive<BillDrive>()),
     PlazaWriteRow::held("createBooksInvoice", "NativeOwnerModel", "desk invoice", plazaDrive<DeskInvoiceDrive>()),
@@ -332,20 +569,20 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("postBooksEntry", "NativeOwnerModel", "manual entry", plazaDrive<ManualEntryDrive>()),
     PlazaWriteRow::held("categorizeBooksBankRow", "NativeOwnerModel", "bank row post", plazaDrive<BankRowPostDrive>()),
     PlazaWriteRow::held("createBooksParty", "NativeOwnerModel", "new contact", plazaDrive<ContactDrive>()),
+    // Corrections, workspace records posted to Books and new accounts.
+    PlazaWriteRow::held("reverseBooksEntry", "NativeOwnerModel", "entry reversal", plazaDrive<ReversalDrive>()),
+    PlazaWriteRow::held("voidBooksBill", "NativeOwnerModel", "bill void", plazaDrive<BillVoidDrive>()),
+    PlazaWriteRow::held("voidBooksInvoice", "NativeOwnerModel", "invoice void", plazaDrive<InvoiceVoidDrive>()),
+    PlazaWriteRow::held("voidBooksBillPayment", "NativeOwnerModel", "bill payment void", plazaDrive<BillPaymentVoidDrive>()),
+    PlazaWriteRow::held("voidBooksCustomerReceipt", "NativeOwnerModel", "receipt void", plazaDrive<ReceiptVoidDrive>()),
+    PlazaWriteRow::held("postBooksSource", "NativeOwnerModel", "workspace payment post", plazaDrive<SourcePostDrive>()),
+    PlazaWriteRow::held("createBooksAccount", "NativeOwnerModel", "new account", plazaDrive<AccountDrive>()),
     PlazaWriteRow::harmless("setBooksCompany", "it sets the legal business name to the name sent"),
     PlazaWriteRow::harmless("setBooksSourceLinked", "it sets the link to Plaza activity on or off"),
     PlazaWriteRow::harmless("updateBooksParty", "it sets the contact's fields to the values sent"),
-    PlazaWriteRow::harmless("createBooksAccount", "the service refuses a second account with a code already used"),
     PlazaWriteRow::harmless("importBooksBankRows", "the service skips rows identical to rows already imported"),
     PlazaWriteRow::harmless("matchBooksBankRow", "a matched row leaves the unmatched rows: a second match of it is refused"),
     PlazaWriteRow::harmless("unmatchBooksBankRow", "an unmatched row leaves the matched rows: a second unmatch of it is refused"),
-    PlazaWriteRow::harmless("reverseBooksEntry", "the service refuses to reverse an entry already reversed"),
-    PlazaWriteRow::harmless("voidDocument", voided),
-    PlazaWriteRow::harmless("voidBooksBill", voided),
-    PlazaWriteRow::harmless("voidBooksInvoice", voided),
-    PlazaWriteRow::harmless("voidBooksBillPayment", voided),
-    PlazaWriteRow::harmless("voidBooksCustomerReceipt", voided),
-    PlazaWriteRow::harmless("postBooksSource", "the service refuses a workspace record already in Books"),
     PlazaWriteRow::harmless("closeBooksReconciliation",
                             "a closed statement locks its rows, so a second close of it finds nothing to close and is refused"),
     PlazaWriteRow::harmless("connectMercury", "it sets the link to the token sent: a second connect leaves the one link"),

@@ -257,15 +257,113 @@ TEST(OwnerDeskModel, AReadThatShowsNoPostFreesTheDeskAndARefusalHoldsNothing) {
     EXPECT_EQ(d.m->bookNumber, "");  // recorded: the next bill starts fresh
     EXPECT_EQ(d.m->postNotice, "");
 
-    // Reversing an entry twice: the service refuses the second, which holds nothing; the entry
-    // is then known reversed, so the register offers its reversal no more.
+    // Reversing an entry twice: the entry is then known reversed, so the register offers its
+    // reversal no more, and the second is never sent; it holds nothing.
     d.m->prepareBookCorrection({"j3", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1});
     runTask(d.m->postBookCorrection(*d.m->correctingBook));
     EXPECT_TRUE(d.m->reversedEntries().contains("j3"));
     runTask(d.m->postBookCorrection({"j3", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1}));
-    EXPECT_EQ(d.m->error, "This entry is already reversed.");
+    EXPECT_EQ(d.writes("POST", "/api/accounting/entries/j3/reverse"), 1);
+    EXPECT_EQ(d.m->error, "This was already done.");
     EXPECT_FALSE(d.m->booksUncertain);
     EXPECT_TRUE(d.m->canPrepareDocument());
+
+    // A refusal by the service holds nothing either.
+    d.m->error.clear();
+    runTask(d.m->postBookCorrection({"j-none", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1}));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/entries/j-none/reverse"), 1);
+    EXPECT_FALSE(d.m->error.isEmpty());
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_TRUE(d.m->canPrepareDocument());
+}
+
+// A correction that went through is never sent again, not even from a second desk over the same
+// client that still shows the record as it was before (the service's own refusal of a second
+// reversal or void is not something the client leans on).
+TEST(OwnerDeskModel, ACorrectionThatWentThroughIsNeverSentAgainFromAnotherDesk) {
+    using Kind = NativeOwnerModel::BookCorrection::Kind;
+    struct Case {
+        NativeOwnerModel::BookCorrection correction;
+        QByteArray path;
+    };
+    const Case cases[] = {
+        {{"j261", Kind::entry, "Google Workspace", 7200}, "/api/accounting/entries/j261/reverse"},
+        {{"b/1", Kind::bill, "Bill F-2201", 45000}, "/api/accounting/bills/b%2F1/void"},
+        {{"ci&1", Kind::invoice, "Invoice 1042", 480000}, "/api/accounting/customer-invoices/ci%261/void"},
+        {{"bp1", Kind::billPayment, "Payment ACH 7781", 200000}, "/api/accounting/bill-payments/bp1/void"},
+        {{"cr/1", Kind::receipt, "Receipt Check 3310", 200000}, "/api/accounting/customer-receipts/cr%2F1/void"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.correction.label.toStdString());
+        Desk d;
+        NativeOwnerModel other(d.c.api, {}, std::nullopt, &d.clock);
+        d.load();
+        runTask(other.load());
+        d.m->prepareBookCorrection(k.correction);
+        other.prepareBookCorrection(k.correction);
+        runTask(d.m->postBookCorrection(k.correction));
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        EXPECT_EQ(d.writes("POST", k.path), 1);
+        EXPECT_TRUE(d.m->error.isEmpty()) << d.m->error.toStdString();
+        // The other desk has not read the books since: it still offers the correction.
+        runTask(other.postBookCorrection(k.correction));
+        ASSERT_TRUE(waitUntil([&] { return !other.busy(); }));
+        EXPECT_EQ(d.writes("POST", k.path), 1) << "sent again from the other desk";
+        EXPECT_EQ(other.error, "This was already done.");
+        EXPECT_FALSE(other.booksUncertain);
+    }
+}
+
+// An account code is created once: a second desk over the same client sends the same code no
+// more once it went through, while another code goes out.
+TEST(OwnerDeskModel, AnAccountCodeIsCreatedOnce) {
+    Desk d;
+    NativeOwnerModel other(d.c.api, {}, std::nullopt, &d.clock);
+    d.load();
+    runTask(other.load());
+    const auto create = [](NativeOwnerModel& m, const QString& code, const QString& name) {
+        m.prepareNewAccount();
+        m.accountCode = code;
+        m.accountName = name;
+        m.showingNewAccount = false;
+        runTask(m.createBooksAccount());
+    };
+    create(*d.m, "6300", "Hosting");
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1);
+    create(other, "6300", "Hosting");
+    EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1) << "the same code sent again";
+    EXPECT_EQ(other.error, "This was already done.");
+    create(other, "6400", "Domains");
+    ASSERT_TRUE(waitUntil([&] { return !other.busy(); }));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 2);
+    EXPECT_EQ(d.lastBody("/api/accounting/accounts").value("code").toString(), "6400");
+}
+
+// A post that failed with a 5xx and that a read then showed was never recorded reads as the
+// read tells it (its own words and, where the service gave one, its reason), not in words the
+// desk puts together again.
+TEST(OwnerDeskModel, APostTheReadShowsNotRecordedSaysWhatTheReadTold) {
+    Desk d;
+    d.load();
+    QList<PlazaWriteReading> readings;
+    QObject::connect(&d.c.api.holds(), &PlazaWriteHolds::settled, [&readings](const PlazaWriteReading& r) { readings.append(r); });
+    d.m->prepareManualEntry();
+    d.m->manualMemo = "Owner loan";
+    d.m->manualAmount = "250.00";
+    d.c.server.pushFault(PlazaHttpResponse::error(500, "Ledger is locked"), "POST", "/api/accounting/entries");
+    runTask(d.m->postManualEntry());
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy() && !d.m->booksUncertain; }));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/entries"), 1);
+    ASSERT_EQ(readings.size(), 1);
+    EXPECT_FALSE(readings[0].happened);
+    EXPECT_TRUE(readings[0].text.startsWith(QString::fromUtf8("The journal entry \u201COwner loan\u201D was not recorded.")))
+        << readings[0].text.toStdString();
+    EXPECT_EQ(d.m->postNotice, readings[0].text);
+    EXPECT_EQ(d.m->error, "");
+    // The entry opens again as it was typed.
+    d.m->prepareManualEntry();
+    EXPECT_EQ(d.m->manualMemo, "Owner loan");
 }
 
 // A new contact whose answer was lost: no second contact until a read shows the first.
