@@ -442,15 +442,29 @@ void PlazaSupportBoardModel::prepareRecurringForm() {
 }
 
 void PlazaSupportBoardModel::prepareNewTask() {
-    // A create held since its answer was lost says so again when the sheet opens.
-    const auto held = m_api.holds().held(heldKey(QStringLiteral("task.create")));
-    newTaskError = held ? held->notice : QString();
     if (newClient.isEmpty()) newClient = firstWritableClient();
+    // A create of the typed title held since its answer was lost says so again when the sheet opens.
+    const auto held = m_api.holds().held(newTaskKey());
+    newTaskError = held ? held->notice : QString();
+}
+
+QString PlazaSupportBoardModel::newTaskKey() const { return PlazaSupportWrites::createTaskKey(newTitle.trimmed(), newClient); }
+
+QString PlazaSupportBoardModel::newViewKey() const { return PlazaSupportWrites::createViewKey(saveViewName.trimmed()); }
+
+QString PlazaSupportBoardModel::newRecurringKey() const {
+    return PlazaSupportWrites::addRecurringKey(recurringClient, recurringTitle.trimmed());
+}
+
+QString PlazaSupportBoardModel::newSubtaskKey(const QString& parentID) const {
+    return PlazaSupportWrites::addSubtaskKey(parentID, subtaskTitle.trimmed());
 }
 
 void PlazaSupportBoardModel::prepareCreateSheet() {
-    const auto held = m_api.holds().held(heldKey(QStringLiteral("view.create")));
-    viewSheetError = held ? held->notice : QString();
+    // The name starts empty; a new view held since its answer was lost (its notice names it)
+    // says so again.
+    const QStringList held = m_api.holds().noticesUnder(QStringLiteral("support.view.create/"));
+    viewSheetError = held.isEmpty() ? QString() : held.first();
     saveViewName.clear();
     saveViewShared = false;
 }
@@ -586,10 +600,10 @@ void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
     if (forms) emit formsChanged();
     if (reading.happened && !reading.id.isEmpty()) {
         // A record this page made, shown by the read: it opens, as after a create that answered.
-        if (key == QLatin1String("support.task.create")) {
+        if (key.startsWith(QLatin1String("support.task.create/"))) {
             if (clearIfSent(newTitle, sent("title"))) emit formsChanged();
             setSelectedTask(reading.id);
-        } else if (key == QLatin1String("support.view.create")) {
+        } else if (key.startsWith(QLatin1String("support.view.create/"))) {
             if (clearIfSent(saveViewName, sent("name"))) emit formsChanged();
             for (const PlazaSupportSavedView& v : savedViews())
                 if (v.id == reading.id) {
@@ -615,34 +629,20 @@ void PlazaSupportBoardModel::reportLanding(PlazaWriteFlight::Landing landing, co
     }
 }
 
-void PlazaSupportBoardModel::letGoOfGone(const QString& list, const QList<PlazaSeen>& records) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const QStringList gone = holds.unseen(list, records);
-    if (gone.isEmpty()) return;
-    for (const char* prefix : {"support.task.update/", "support.view/", "support.post.read/"}) {
-        for (const QString& key : holds.heldUnder(QString::fromLatin1(prefix))) {
-            const auto hold = holds.held(key);
-            if (hold && hold->write.list == list && gone.contains(hold->write.record)) holds.release(key);
-        }
-    }
-}
-
 void PlazaSupportBoardModel::settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
     if (holds.heldUnder(QStringLiteral("support.")).isEmpty()) return;
     QList<PlazaWriteReading> readings;
     const QList<PlazaSeen> tasks = plazaSeenAll(board.tasks);
     readings << holds.read(PlazaSupportLists::tasks(), stamp, tasks);
-    letGoOfGone(PlazaSupportLists::tasks(), tasks);
-    for (const QString& key : holds.heldUnder(QStringLiteral("support.subtask.create/"))) {
-        const QString parent = key.section(u'/', 1);
+    // The parents of held subtasks (a parent once, however many of its subtasks are held).
+    QStringList parents;
+    for (const QString& key : holds.heldUnder(QStringLiteral("support.subtask.create/")))
+        if (const auto hold = holds.held(key); hold && !hold->write.record.isEmpty() && !parents.contains(hold->write.record))
+            parents.append(hold->write.record);
+    for (const QString& parent : parents)
         readings << holds.read(PlazaSupportLists::subtasks(parent), stamp, PlazaSupportLists::subtasksOf(board.tasks, parent));
-    }
-    if (board.views) {
-        const QList<PlazaSeen> views = plazaSeenAll(*board.views);
-        readings << holds.read(PlazaSupportLists::views(), stamp, views);
-        letGoOfGone(PlazaSupportLists::views(), views);
-    }
+    if (board.views) readings << holds.read(PlazaSupportLists::views(), stamp, plazaSeenAll(*board.views));
     if (board.recurring) readings << plazaReadList(holds, PlazaSupportLists::recurring(), stamp, *board.recurring);
     for (const PlazaWriteReading& r : readings) applyReading(r);
 }
@@ -671,11 +671,8 @@ void PlazaSupportBoardModel::settleClientHolds(const PlazaSupportClientDetail& d
 void PlazaSupportBoardModel::settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
     QList<PlazaWriteReading> readings;
-    if (holds.holdsOn(PlazaSupportLists::posts())) {
-        const QList<PlazaSeen> posts = plazaSeenAll(feed.posts);
-        readings << holds.read(PlazaSupportLists::posts(), stamp, posts);
-        letGoOfGone(PlazaSupportLists::posts(), posts);
-    }
+    if (holds.holdsOn(PlazaSupportLists::posts()))
+        readings << holds.read(PlazaSupportLists::posts(), stamp, plazaSeenAll(feed.posts));
     if (holds.holdsOn(PlazaSupportLists::review()))
         readings << holds.read(PlazaSupportLists::review(), stamp, PlazaSupportLists::reviewOf(feed));
     for (const PlazaWriteReading& r : readings) applyReading(r);
@@ -944,16 +941,33 @@ QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString 
 QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
     const QString title = subtaskTitle.trimmed();
     if (m_busy || title.isEmpty() || !m_board) co_return;
-    // A new subtask of this title under the parent, among its subtasks as the board shows them.
-    const PlazaWrite write = PlazaSupportWrites::addSubtask(
-        parent.id, title, PlazaWriteHolds::idsOf(PlazaSupportLists::subtasksOf(m_board->tasks, parent.id)));
-    PlazaWriteFlight flight(m_api.holds(), write);
-    if (!flight) {
-        setError(flight.refusal());
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(PlazaSupportWrites::addSubtaskKey(parent.id, title)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
+    // A new subtask of this title under the parent, among its subtasks as the press saw them: the
+    // parent's detail (the list the user looks at, read again when another task is shown) and the
+    // board's, which may be older or newer than the detail.
+    const std::optional<PlazaSupportTaskDetail> before = co_await detailBefore(parent.id);
+    if (!self) co_return;
+    if (!before || !m_board) {
+        setBusy(false);
+        co_return;
+    }
+    QStringList seen = plazaIdsOf(before->subtask_list);
+    for (const QString& id : PlazaWriteHolds::idsOf(PlazaSupportLists::subtasksOf(m_board->tasks, parent.id)))
+        if (!seen.contains(id)) seen.append(id);
+    const PlazaWrite write = PlazaSupportWrites::addSubtask(parent.id, title, seen);
+    reading.land({});
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr error = co_await plazaSettle(createSupportSubtask(m_api, title, parent));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
@@ -993,9 +1007,24 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         setError(tooLarge);
         co_return;
     }
-    const QString key = heldKey(QStringLiteral("file.attach"), task.id);
-    if (!m_api.holds().canSend(key)) {
-        setError(m_api.holds().refusal(key));
+    PlazaWriteHolds& holds = m_api.holds();
+    const QString name = info.fileName();
+    const QString key = PlazaSupportWrites::attachFileKey(task.id, name, bytes);
+    // These bytes went through already (an answer, or a read that found them): the same upload
+    // again would only copy the file. Other bytes under the name are a new version, and go.
+    if (holds.isDone(key)) {
+        setError(QStringLiteral("This file is already attached to the task."));
+        co_return;
+    }
+    // While an upload of this name is held, a read could not tell it from a new version of the
+    // same size: the held one is settled first.
+    if (const QStringList held = holds.noticesUnder(PlazaSupportWrites::attachFilePrefix(task.id, name)); !held.isEmpty()) {
+        setError(held.first());
+        co_return;
+    }
+    PlazaWriteFlight reading(holds, PlazaWrite::harmless(key));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     setBusy(true);
@@ -1005,22 +1034,17 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         setBusy(false);
         co_return;
     }
-    // A new file of this name and size, among the task's files as the press saw them. One the
-    // task already lists (attached a moment ago, or found by a read after a lost answer) is
-    // not attached a second time.
-    const PlazaWrite write = PlazaSupportWrites::attachFile(task.id, info.fileName(), bytes.size(), plazaIdsOf(before->file_list));
-    if (!PlazaWriteHolds::matching(plazaSeenAll(before->file_list), write.match).isEmpty()) {
-        setError(QStringLiteral("This file is already attached to the task."));
-        setBusy(false);
-        co_return;
-    }
-    PlazaWriteFlight flight(m_api.holds(), write);
+    // A new file of this name and size, among the task's files as the press saw them (an older
+    // version there is not the upload).
+    const PlazaWrite write = PlazaSupportWrites::attachFile(task.id, name, bytes, plazaIdsOf(before->file_list));
+    reading.land({});
+    PlazaWriteFlight flight(holds, write);
     if (!flight) {
         setError(flight.refusal());
         setBusy(false);
         co_return;
     }
-    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, info.fileName(), bytes));
+    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, name, bytes));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     reportLanding(landing, error, write);
@@ -1067,9 +1091,11 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     if (!minutes) co_return;
     const QString sentMinutes = manualMinutes;
     const QString note = timeNote;
-    const QString key = heldKey(QStringLiteral("time.log"), task.id);
-    if (!m_api.holds().canSend(key)) {
-        setError(m_api.holds().refusal(key));
+    // On its way from the press: a second press, or another screen, is refused while the
+    // entries are read.
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("time.log"), task.id)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1082,6 +1108,7 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     }
     // A new entry of these minutes and this note, among the task's entries as the press saw them.
     const PlazaWrite write = PlazaSupportWrites::logTime(task.id, *minutes, note, sentMinutes, plazaIdsOf(before->time));
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1111,9 +1138,9 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
 QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     const QString body = supportComment.trimmed();
     if (m_busy || body.isEmpty()) co_return;
-    const QString key = heldKey(QStringLiteral("comment"), task.id);
-    if (!m_api.holds().canSend(key)) {
-        setError(m_api.holds().refusal(key));
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("comment"), task.id)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1126,6 +1153,7 @@ QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     }
     // A new comment of this text, among the task's comments as the press saw them.
     const PlazaWrite write = PlazaSupportWrites::comment(task.id, body, plazaIdsOf(before->comment_list));
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1420,9 +1448,9 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
     const std::optional<QString> key = m_selectedClientKey;
     const QString body = taskComment.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
-    const QString hold = heldKey(QStringLiteral("comment"), taskID);
-    if (!m_api.holds().canSend(hold)) {
-        setError(m_api.holds().refusal(hold));
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("comment"), taskID)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1442,6 +1470,7 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
         co_return;
     }
     const PlazaWrite write = PlazaSupportWrites::comment(taskID, body, *before);
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1469,9 +1498,9 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     const std::optional<QString> key = m_selectedClientKey;
     const QString body = clientNote.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
-    const QString hold = heldKey(QStringLiteral("note"), *key);
-    if (!m_api.holds().canSend(hold)) {
-        setError(m_api.holds().refusal(hold));
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("note"), *key)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1484,6 +1513,7 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     }
     // A new entry of this text in the client's activity, among its entries as the press saw them.
     const PlazaWrite write = PlazaSupportWrites::clientNote(*key, body, plazaIdsOf(before->activity));
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());

@@ -158,6 +158,12 @@ public:
     QString firstWritableClient() const;
     void prepareRecurringForm();
     void prepareNewTask();
+    // The keys the New task sheet, the save-view sheet, the recurring form and a task's new
+    // subtask row would send under now (what is typed): each refuses only its own held write.
+    QString newTaskKey() const;
+    QString newViewKey() const;
+    QString newRecurringKey() const;
+    QString newSubtaskKey(const QString& parentID) const;
     void prepareCreateSheet();
     void prepareRenameSheet(const PlazaSupportSavedView& view);
     // The sheet's name check: empty, or over 60 characters as the user sees them.
@@ -271,9 +277,6 @@ private:
     void settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp);
     void settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp);
     void settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp);
-    // A change held for a record that left `list` (a task, view or post gone): no read can show
-    // it any more, and nothing is left to change again, so its hold goes.
-    void letGoOfGone(const QString& list, const QList<PlazaSeen>& records);
     // What a read told about a held write (PlazaWriteHolds::read): the banner (or the sheet's
     // line where the notice stood) says it, and a write that happened lets go of what it sent
     // and opens the record it made.

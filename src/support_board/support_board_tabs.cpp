@@ -356,9 +356,10 @@ void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportT
         });
         connect(edit, &QLineEdit::returnPressed, add, &QPushButton::click);
         connect(add, &QPushButton::clicked, this, [this, t] { PlazaSupportBoardModel::spawn(m_model->addSubtask(t)); });
-        const QString held = key("subtask.create");
-        enableWhen(add, [this, held] {
-            return !m_model->busy() && !m_model->isHeld(held) && !m_model->subtaskTitle.trimmed().isEmpty();
+        const QString parentID = t.id;
+        enableWhen(add, [this, parentID] {
+            return !m_model->busy() && !m_model->isHeld(m_model->newSubtaskKey(parentID)) &&
+                   !m_model->subtaskTitle.trimmed().isEmpty();
         });
         connect(m_model, &PlazaSupportBoardModel::formsChanged, edit, [this, edit] {
             if (edit->text() != m_model->subtaskTitle) edit->setText(m_model->subtaskTitle);
@@ -391,8 +392,8 @@ void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportT
         auto* attach = button(QStringLiteral("Attach file…"));
         const int files = int(detail->file_list.size());
         connect(attach, &QPushButton::clicked, this, [this, t] { attachFile(t); });
-        const QString held = key("file.attach");
-        enableWhen(attach, [this, files, held] { return !m_model->busy() && !m_model->isHeld(held) && files < 30; });
+        // An upload held is refused once the file is chosen (another file, or a new version, may go).
+        enableWhen(attach, [this, files] { return !m_model->busy() && files < 30; });
         v->addWidget(row(content, {attach}));
     }
     // Time
@@ -1079,8 +1080,7 @@ void NativeSupportView::openRecurringForm() {
     auto* cancel = button(QStringLiteral("Cancel"));
     auto* add = button(QStringLiteral("Add"), PlazaButtonStyle::Variant::primary);
     add->setDefault(true);
-    const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("recurring.add"));
-    const auto check = [this, add, held] { add->setEnabled(m_model->canAddRecurring() && !m_model->isHeld(held)); };
+    const auto check = [this, add] { add->setEnabled(m_model->canAddRecurring() && !m_model->isHeld(m_model->newRecurringKey())); };
     check();
     client->onChosen = [this, client, check](const QString& key) {
         m_model->recurringClient = key;
@@ -1101,8 +1101,8 @@ void NativeSupportView::openRecurringForm() {
     connect(m_model, &PlazaSupportBoardModel::heldChanged, d, check);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
-    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [dialog, held](const QString& key, bool happened) {
-        if (dialog && key == held && happened) dialog->accept();
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [this, dialog](const QString& key, bool happened) {
+        if (dialog && happened && key == m_model->newRecurringKey()) dialog->accept();
     });
     connect(add, &QPushButton::clicked, d, [this, dialog] {
         PlazaSupportBoardModel::spawn([](QPointer<PlazaSupportBoardModel> m, QPointer<QDialog> dialog) -> QCoro::Task<void> {
