@@ -46,6 +46,11 @@ PlazaSupportBoardModel::PlazaSupportBoardModel(PlazaAPI& api, std::function<void
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("support."))) emit heldChanged();
     });
+    // What any read tells of a held support write, this page's or another's (a second window on
+    // the board, a page opened again): the held write may have been pressed here.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key.startsWith(QLatin1String("support."))) applyReading(reading);
+    });
 }
 
 PlazaSupportBoardModel::~PlazaSupportBoardModel() = default;
@@ -529,6 +534,29 @@ int PlazaSupportBoardModel::openTaskCount(const QString& clientKey) const {
 
 // ---- writes whose answer was lost
 
+void PlazaSupportBoardModel::offer(Found found) {
+    m_found = std::move(found);
+    emit foundChanged();
+}
+
+void PlazaSupportBoardModel::dismissFound() {
+    if (!m_found) return;
+    m_found.reset();
+    emit foundChanged();
+}
+
+void PlazaSupportBoardModel::openFound() {
+    if (!m_found) return;
+    const Found found = *m_found;
+    dismissFound();
+    if (found.kind == Found::Kind::view) {
+        applyView(found.id);  // shows the Work tab
+        return;
+    }
+    if (m_tab != QLatin1String("Work")) setTab(QStringLiteral("Work"));
+    setSelectedTask(found.id);
+}
+
 bool PlazaSupportBoardModel::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
 
 void PlazaSupportBoardModel::say(const QString& text, QString* sheetError) {
@@ -599,18 +627,14 @@ void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
     }
     if (forms) emit formsChanged();
     if (reading.happened && !reading.id.isEmpty()) {
-        // A record this page made, shown by the read: it opens, as after a create that answered.
+        // A record made by a create whose answer was lost, shown by the read: offered, never
+        // opened over what the user is on now (another task, filters being changed).
         if (key.startsWith(QLatin1String("support.task.create/"))) {
             if (clearIfSent(newTitle, sent("title"))) emit formsChanged();
-            setSelectedTask(reading.id);
+            offer(Found{Found::Kind::task, reading.id, QStringLiteral("“") + sent("title") + QStringLiteral("” was created.")});
         } else if (key.startsWith(QLatin1String("support.view.create/"))) {
             if (clearIfSent(saveViewName, sent("name"))) emit formsChanged();
-            for (const PlazaSupportSavedView& v : savedViews())
-                if (v.id == reading.id) {
-                    m_activeViewID = v.id;
-                    setViewStateQuiet(PlazaSupportViewState::fromConfig(v.config));
-                    emit viewChanged();
-                }
+            offer(Found{Found::Kind::view, reading.id, QStringLiteral("The view “") + sent("name") + QStringLiteral("” was saved.")});
         }
     }
     emit writeSettled(key, reading.happened);
@@ -630,52 +654,41 @@ void PlazaSupportBoardModel::reportLanding(PlazaWriteFlight::Landing landing, co
 }
 
 void PlazaSupportBoardModel::settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp) {
+    // What each read tells reaches every page through PlazaWriteHolds::settled (applyReading).
     PlazaWriteHolds& holds = m_api.holds();
     if (holds.heldUnder(QStringLiteral("support.")).isEmpty()) return;
-    QList<PlazaWriteReading> readings;
-    const QList<PlazaSeen> tasks = plazaSeenAll(board.tasks);
-    readings << holds.read(PlazaSupportLists::tasks(), stamp, tasks);
+    holds.read(PlazaSupportLists::tasks(), stamp, plazaSeenAll(board.tasks));
     // The parents of held subtasks (a parent once, however many of its subtasks are held).
     QStringList parents;
     for (const QString& key : holds.heldUnder(QStringLiteral("support.subtask.create/")))
         if (const auto hold = holds.held(key); hold && !hold->write.record.isEmpty() && !parents.contains(hold->write.record))
             parents.append(hold->write.record);
     for (const QString& parent : parents)
-        readings << holds.read(PlazaSupportLists::subtasks(parent), stamp, PlazaSupportLists::subtasksOf(board.tasks, parent));
-    if (board.views) readings << holds.read(PlazaSupportLists::views(), stamp, plazaSeenAll(*board.views));
-    if (board.recurring) readings << plazaReadList(holds, PlazaSupportLists::recurring(), stamp, *board.recurring);
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+        holds.read(PlazaSupportLists::subtasks(parent), stamp, PlazaSupportLists::subtasksOf(board.tasks, parent));
+    if (board.views) holds.read(PlazaSupportLists::views(), stamp, plazaSeenAll(*board.views));
+    if (board.recurring) plazaReadList(holds, PlazaSupportLists::recurring(), stamp, *board.recurring);
 }
 
 void PlazaSupportBoardModel::settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QList<PlazaWriteReading> readings;
-    readings << plazaReadList(holds, PlazaSupportLists::times(detail.id), stamp, detail.time);
+    plazaReadList(holds, PlazaSupportLists::times(detail.id), stamp, detail.time);
     if (holds.holdsOn(PlazaSupportLists::timer(detail.id)))
-        readings << holds.read(PlazaSupportLists::timer(detail.id), stamp, PlazaSupportLists::timerOf(detail));
-    readings << plazaReadList(holds, PlazaSupportLists::files(detail.id), stamp, detail.file_list);
-    readings << plazaReadList(holds, PlazaSupportLists::comments(detail.id), stamp, detail.comment_list);
-    readings << plazaReadList(holds, PlazaSupportLists::subtasks(detail.id), stamp, detail.subtask_list);
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+        holds.read(PlazaSupportLists::timer(detail.id), stamp, PlazaSupportLists::timerOf(detail));
+    plazaReadList(holds, PlazaSupportLists::files(detail.id), stamp, detail.file_list);
+    plazaReadList(holds, PlazaSupportLists::comments(detail.id), stamp, detail.comment_list);
+    plazaReadList(holds, PlazaSupportLists::subtasks(detail.id), stamp, detail.subtask_list);
 }
 
 void PlazaSupportBoardModel::settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QList<PlazaWriteReading> readings;
-    readings << plazaReadList(holds, PlazaSupportLists::notes(detail.client.key), stamp, detail.activity);
-    for (const PlazaSupportClientTask& t : detail.tasks)
-        readings << plazaReadList(holds, PlazaSupportLists::comments(t.id), stamp, t.comments);
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+    plazaReadList(holds, PlazaSupportLists::notes(detail.client.key), stamp, detail.activity);
+    for (const PlazaSupportClientTask& t : detail.tasks) plazaReadList(holds, PlazaSupportLists::comments(t.id), stamp, t.comments);
 }
 
 void PlazaSupportBoardModel::settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QList<PlazaWriteReading> readings;
-    if (holds.holdsOn(PlazaSupportLists::posts()))
-        readings << holds.read(PlazaSupportLists::posts(), stamp, plazaSeenAll(feed.posts));
-    if (holds.holdsOn(PlazaSupportLists::review()))
-        readings << holds.read(PlazaSupportLists::review(), stamp, PlazaSupportLists::reviewOf(feed));
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+    if (holds.holdsOn(PlazaSupportLists::posts())) holds.read(PlazaSupportLists::posts(), stamp, plazaSeenAll(feed.posts));
+    if (holds.holdsOn(PlazaSupportLists::review())) holds.read(PlazaSupportLists::review(), stamp, PlazaSupportLists::reviewOf(feed));
 }
 
 QCoro::Task<std::optional<PlazaSupportTaskDetail>> PlazaSupportBoardModel::detailBefore(QString taskID) {

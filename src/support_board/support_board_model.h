@@ -226,6 +226,18 @@ public:
     // The list a task's time entries are read from (a held time log is recognised there).
     static QString timesList(const QString& taskID) { return PlazaSupportLists::times(taskID); }
     bool isHeld(const QString& key) const;
+    // A record a create made whose answer was lost, found by a later read: the page says so and
+    // offers to open it (it never moves the user off what they are on).
+    struct Found {
+        enum class Kind { task, view };
+        Kind kind = Kind::task;
+        QString id;
+        QString text;  // "“Monthly report” was created."
+    };
+    const std::optional<Found>& found() const { return m_found; }
+    // Opens the found record (the task in the Work tab, or the view) and lets go of the offer.
+    void openFound();
+    void dismissFound();
 
     // The failure handler: signed out → the handler; else the banner's text.
     void handle(const std::exception_ptr& error);
@@ -259,6 +271,7 @@ signals:
     void writeSettled(const QString& key, bool happened);
     // A write was held or its hold lifted (the controls that start it follow).
     void heldChanged();
+    void foundChanged();
 
 private:
     void applyBoard(PlazaSupportBoard board);
@@ -290,6 +303,7 @@ private:
     QCoro::Task<std::optional<PlazaSupportTaskDetail>> detailBefore(QString taskID);
     // The same for a client's record.
     QCoro::Task<std::optional<PlazaSupportClientDetail>> clientBefore(QString clientKey);
+    void offer(Found found);
     // Clears a field only when it still holds what a write sent.
     static bool clearIfSent(QString& field, const QString& sent);
 
@@ -333,6 +347,8 @@ private:
     QString m_postNotice;
     int m_postLoads = 0;
     quint64 m_postsGeneration = 0;
+
+    std::optional<Found> m_found;
 
     std::optional<QString> m_selectedClientKey;
     std::optional<PlazaSupportClientDetail> m_clientDetail;

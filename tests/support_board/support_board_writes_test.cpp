@@ -748,3 +748,45 @@ TEST(SupportBoardWrites, AWriteIsOnItsWayWhileItsListIsRead) {
     ASSERT_TRUE(waitUntil([&] { return first; }));
     EXPECT_EQ(sent(a.client.server, "POST", path), 1);
 }
+
+// A read by another page (a second window on the board) that finds this page's held write: this
+// page says so and lets go of what it sent, so its next press does not send the write again.
+TEST(SupportBoardWrites, AReadByAnotherPageSettlesThisPagesWrite) {
+    WriteDesk a;
+    a.showTask("t1");
+    a.model->supportComment = "Called the owner";
+    a.client.server.loseReplies("POST", "/api/support/tasks/t1/comments", PlazaLostReply::drop, 1);
+    a.client.server.loseReplies("GET", "/api/support/board/tasks/t1", PlazaLostReply::failedWithMessage, 1);
+    runTask(a.model->commentOnTask(*a.model->task()));
+    ASSERT_TRUE(a.client.api.holds().isHeld("support.comment/t1"));
+    auto second = std::make_unique<PlazaSupportBoardModel>(a.client.api, [] {}, PlazaSupportViewMemory(&a.settings));
+    runTask(second->load());
+    second->setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] { return !a.client.api.holds().isHeld("support.comment/t1"); }));
+    EXPECT_EQ(a.model->supportComment, "");
+    runTask(a.model->commentOnTask(*a.model->task()));
+    EXPECT_EQ(sent(a.client.server, "POST", "/api/support/tasks/t1/comments"), 1);
+}
+
+// A new task whose answer was lost, found by a read while the user is on another task: the page
+// says so and offers it; the user stays where they are until they open it.
+TEST(SupportBoardWrites, AFoundNewTaskIsOfferedNotOpened) {
+    WriteDesk b;
+    b.model->newClient = "c-1001";
+    b.model->newTitle = "Order shingles";
+    b.client.server.loseReplies("POST", "/api/support/board/tasks", PlazaLostReply::drop, 1);
+    b.client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::failedWithMessage, 1);
+    runTask(b.model->createTask());
+    ASSERT_EQ(b.client.api.holds().heldUnder("support.task.create/").size(), 1);
+    b.showTask("t2");
+    b.model->supportComment = "Half typed";
+    runTask(b.model->load());
+    ASSERT_TRUE(b.client.api.holds().heldUnder("support.task.create/").isEmpty());
+    EXPECT_EQ(b.model->selectedTask(), QString("t2"));
+    ASSERT_TRUE(b.model->found().has_value());
+    EXPECT_EQ(b.model->found()->text, "“Order shingles” was created.");
+    b.model->openFound();
+    ASSERT_TRUE(b.model->task().has_value());
+    EXPECT_EQ(b.model->task()->title, "Order shingles");
+    EXPECT_FALSE(b.model->found().has_value());
+}
