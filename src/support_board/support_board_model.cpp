@@ -1201,11 +1201,12 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
     }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
+    const PlazaSupportViewState sentState = m_viewState;
     std::exception_ptr error;
     std::optional<PlazaSupportSavedView> stored;
     try {
         if (rename) stored.emplace(co_await renameSupportView(m_api, rename->id, name, shared));
-        else stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, m_viewState.payload(), shared));
+        else stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, sentState.payload(), shared));
     } catch (...) {
         error = std::current_exception();
     }
@@ -1225,8 +1226,11 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
     co_await load();
     if (!self) co_return true;
     if (!rename) {
+        // The new view is the active one; the working state becomes what the service stored,
+        // unless the user changed it while the save ran (then it stays, shown as modified).
         m_activeViewID = stored->id;
-        setViewStateQuiet(PlazaSupportViewState::fromConfig(stored->config));
+        if (m_viewState == sentState) setViewStateQuiet(PlazaSupportViewState::fromConfig(stored->config));
+        else setViewStateQuiet(m_viewState);
         emit viewChanged();
     }
     setBusy(false);
@@ -1251,7 +1255,9 @@ QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view)
     if (landing == PlazaWriteFlight::Landing::done) {
         co_await load();
         if (!self) co_return;
-        if (m_activeViewID == stored->id) setViewState(PlazaSupportViewState::fromConfig(stored->config));
+        // What the service stored replaces the working state it was sent from, not a change the
+        // user made while the save ran.
+        if (m_activeViewID == stored->id && m_viewState == sent) setViewState(PlazaSupportViewState::fromConfig(stored->config));
     } else if (landing == PlazaWriteFlight::Landing::unclear) {
         co_await load();
         if (!self) co_return;

@@ -790,3 +790,36 @@ TEST(SupportBoardWrites, AFoundNewTaskIsOfferedNotOpened) {
     EXPECT_EQ(b.model->task()->title, "Order shingles");
     EXPECT_FALSE(b.model->found().has_value());
 }
+
+// Saving the working state into a view: a change the user makes to it while the save runs stays
+// (the stored configuration replaces only the state that was sent).
+TEST(SupportBoardWrites, AViewSaveKeepsAChangeMadeWhileItRan) {
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "new view" : "save changes");
+        WriteDesk b;
+        std::optional<PlazaSupportSavedView> mine;
+        for (const auto& v : b.model->savedViews())
+            if (v.mine && !mine) mine = v;
+        ASSERT_TRUE(mine);
+        b.model->applyView(mine->id);
+        PlazaSupportViewState state = b.model->viewState();
+        state.query = "gutters";
+        b.model->setViewState(state);
+        b.client.server.delayReplies(create ? "POST" : "PATCH", "/api/support/board/views", 300);
+        bool done = false;
+        if (create) {
+            b.model->prepareCreateSheet();
+            b.model->saveViewName = "Gutters";
+            b.start([](PlazaSupportBoardModel* m) -> QCoro::Task<void> { co_await m->saveView(std::nullopt); }(b.model.get()),
+                    done);
+        } else {
+            b.start(b.model->updateView(*mine), done);
+        }
+        ASSERT_TRUE(waitUntil([&] { return b.model->busy(); }));
+        state.query = "gutters north";
+        b.model->setViewState(state);
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(b.model->viewState().query, "gutters north");
+        EXPECT_EQ(b.model->error(), "");
+    }
+}
