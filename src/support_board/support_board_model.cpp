@@ -458,7 +458,20 @@ QString PlazaSupportBoardModel::newTaskKey() const { return PlazaSupportWrites::
 QString PlazaSupportBoardModel::newViewKey() const { return PlazaSupportWrites::createViewKey(saveViewName.trimmed()); }
 
 QString PlazaSupportBoardModel::newRecurringKey() const {
-    return PlazaSupportWrites::addRecurringKey(recurringClient, recurringTitle.trimmed());
+    const auto days = strictInteger(recurringDays);
+    return PlazaSupportWrites::addRecurringKey(recurringClient, recurringTitle.trimmed(), recurringKind,
+                                               days ? QString::number(*days) : recurringDays, recurringFirstDue);
+}
+
+void PlazaSupportBoardModel::forgetRecurringAdd(const QJsonObject& stopped) {
+    // The board names a deliverable's client by its name: every client of that name.
+    if (!m_board) return;
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.name == stopped.value(QLatin1String("client")).toString())
+            m_api.holds().forgetDone(PlazaSupportWrites::addRecurringKey(
+                c.key, stopped.value(QLatin1String("title")).toString().trimmed(), stopped.value(QLatin1String("kind")).toString(),
+                QString::number(stopped.value(QLatin1String("every_days")).toInteger()),
+                stopped.value(QLatin1String("next_due")).toString()));
 }
 
 QString PlazaSupportBoardModel::newSubtaskKey(const QString& parentID) const {
@@ -623,6 +636,8 @@ void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
         } else if (key.startsWith(QLatin1String("support.post.read/"))) {
             m_openedPostIDs.insert(write.record);
             emit postsChanged();
+        } else if (key.startsWith(QLatin1String("support.recurring.stop/"))) {
+            forgetRecurringAdd(write.detail);
         }
     }
     if (forms) emit formsChanged();
@@ -1415,7 +1430,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
     // answer) is not scheduled a second time.
     const QList<PlazaSupportRecurring> listed = m_board->recurring.value_or(QList<PlazaSupportRecurring>{});
     const PlazaWrite write = PlazaSupportWrites::addRecurring(client, clientName, kind, title, *days, due, plazaIdsOf(listed));
-    if (!PlazaWriteHolds::matching(plazaSeenAll(listed), write.match).isEmpty()) {
+    if (m_api.holds().isDone(write.key) || !PlazaWriteHolds::matching(plazaSeenAll(listed), write.match).isEmpty()) {
         setError(QStringLiteral("This deliverable is already scheduled."));
         co_return false;
     }
@@ -1446,7 +1461,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
 
 QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring recurring) {
     if (m_busy) co_return;
-    const PlazaWrite write = PlazaSupportWrites::stopRecurring(recurring.id);
+    const PlazaWrite write = PlazaSupportWrites::stopRecurring(recurring);
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1458,6 +1473,7 @@ QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring re
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done) forgetRecurringAdd(write.detail);
     if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::unclear) co_await load();
     if (!self) co_return;
     setBusy(false);

@@ -304,6 +304,8 @@ private:
     // The same for a client's record.
     QCoro::Task<std::optional<PlazaSupportClientDetail>> clientBefore(QString clientKey);
     void offer(Found found);
+    // A deliverable stopped (what stopRecurring's write kept of it): its add may go again.
+    void forgetRecurringAdd(const QJsonObject& stopped);
     // Clears a field only when it still holds what a write sent.
     static bool clearIfSent(QString& field, const QString& sent);
 

@@ -106,8 +106,10 @@ QString PlazaSupportWrites::attachFilePrefix(const QString& taskID, const QStrin
 
 QString PlazaSupportWrites::createViewKey(const QString& name) { return key(QStringLiteral("view.create"), asStored(name)); }
 
-QString PlazaSupportWrites::addRecurringKey(const QString& clientKey, const QString& title) {
-    return key(QStringLiteral("recurring.add"), clientKey + u'/' + asStored(title));
+QString PlazaSupportWrites::addRecurringKey(const QString& clientKey, const QString& title, const QString& kind, const QString& everyDays,
+                                            const QString& nextDue) {
+    return key(QStringLiteral("recurring.add"),
+               clientKey + u'/' + asStored(title) + u'/' + kind + u'/' + everyDays + u'/' + nextDue);
 }
 
 PlazaWrite PlazaSupportWrites::createTask(const QString& title, const QString& clientKey, const QStringList& before) {
@@ -169,7 +171,7 @@ PlazaWrite PlazaSupportWrites::addRecurring(const QString& clientKey, const QStr
                                             const QString& title, qint64 everyDays, const QString& nextDue,
                                             const QStringList& before) {
     // The board lists a deliverable by its client's name, not its key (kept in the detail).
-    PlazaWrite w = made(addRecurringKey(clientKey, title), PlazaSupportLists::recurring(),
+    PlazaWrite w = made(addRecurringKey(clientKey, title, kind, QString::number(everyDays), nextDue), PlazaSupportLists::recurring(),
                         QJsonObject{{QStringLiteral("client"), clientName},
                                     {QStringLiteral("title"), title},
                                     {QStringLiteral("kind"), kind},
@@ -179,6 +181,9 @@ PlazaWrite PlazaSupportWrites::addRecurring(const QString& clientKey, const QStr
                         "The deliverable was not added. You can add it again.");
     w.detail = QJsonObject{{QStringLiteral("client_key"), clientKey}};
     naming(w, "deliverable", title, "may have been added");
+    // Added once it went through: the form keeps its values (for the next deliverable), so the
+    // same press again, here or on another page, would schedule it twice. Stopping it lets it go.
+    w.once = true;
     return w;
 }
 
@@ -223,9 +228,16 @@ PlazaWrite PlazaSupportWrites::deleteView(const QString& viewID) {
                    "The change to the view may have been saved");
 }
 
-PlazaWrite PlazaSupportWrites::stopRecurring(const QString& recurringID) {
-    return changed(key(QStringLiteral("recurring.stop"), recurringID), PlazaWrite::Shows::gone, PlazaSupportLists::recurring(),
-                   recurringID, {}, "The deliverable may have been stopped");
+PlazaWrite PlazaSupportWrites::stopRecurring(const PlazaSupportRecurring& recurring) {
+    PlazaWrite w = changed(key(QStringLiteral("recurring.stop"), recurring.id), PlazaWrite::Shows::gone, PlazaSupportLists::recurring(),
+                           recurring.id, {}, "The deliverable may have been stopped");
+    // What it was, to let the add of the same deliverable go again once it stopped.
+    w.detail = QJsonObject{{QStringLiteral("client"), recurring.client},
+                           {QStringLiteral("title"), recurring.title},
+                           {QStringLiteral("kind"), recurring.kind},
+                           {QStringLiteral("every_days"), recurring.every_days},
+                           {QStringLiteral("next_due"), recurring.next_due}};
+    return w;
 }
 
 PlazaWrite PlazaSupportWrites::markRead(const PlazaReviewPost& post) {

@@ -46,7 +46,9 @@ QString attachFileKey(const QString& taskID, const QString& name, const QByteArr
 // What every upload of `name` to the task is held under.
 QString attachFilePrefix(const QString& taskID, const QString& name);
 QString createViewKey(const QString& name);
-QString addRecurringKey(const QString& clientKey, const QString& title);
+// A deliverable: its client, title, kind, rhythm (as sent, a number) and first day.
+QString addRecurringKey(const QString& clientKey, const QString& title, const QString& kind, const QString& everyDays,
+                        const QString& nextDue);
 
 // A new record; `before` holds the ids of its list as the press saw it.
 PlazaWrite createTask(const QString& title, const QString& clientKey, const QStringList& before);
@@ -69,7 +71,7 @@ PlazaWrite renameView(const QString& viewID, const QString& name, bool shared);
 // `config`: the view's configuration as sent.
 PlazaWrite updateView(const QString& viewID, const QJsonObject& config);
 PlazaWrite deleteView(const QString& viewID);
-PlazaWrite stopRecurring(const QString& recurringID);
+PlazaWrite stopRecurring(const PlazaSupportRecurring& recurring);
 PlazaWrite markRead(const PlazaReviewPost& post);
 // Sent once: a decided post is never decided again.
 PlazaWrite decide(const PlazaReviewPost& post, bool approve);

@@ -823,3 +823,33 @@ TEST(SupportBoardWrites, AViewSaveKeepsAChangeMadeWhileItRan) {
         EXPECT_EQ(b.model->error(), "");
     }
 }
+
+// A deliverable added (its answer lost, then found by a read) is not scheduled again by a second
+// page whose board is older and whose form holds the same values; once it is stopped, the same
+// deliverable may be added again.
+TEST(SupportBoardWrites, ADeliverableIsAddedOnceUntilStopped) {
+    const QByteArray path = "/api/support/board/recurring";
+    WriteDesk a;
+    auto second = std::make_unique<PlazaSupportBoardModel>(a.client.api, [] {}, PlazaSupportViewMemory(&a.settings));
+    runTask(second->load());
+    for (PlazaSupportBoardModel* m : {a.model.get(), second.get()}) {
+        m->prepareRecurringForm();
+        m->recurringTitle = "Weekly roof tips";
+    }
+    a.client.server.clearRequests();
+    a.client.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+    runTask(a.model->addRecurring());
+    ASSERT_TRUE(a.client.api.holds().heldUnder("support.").isEmpty()) << "the read after it found it";
+    EXPECT_FALSE(runTask(second->addRecurring()));
+    EXPECT_EQ(sent(a.client.server, "POST", path), 1);
+    EXPECT_EQ(second->error(), "This deliverable is already scheduled.");
+    // Stopped: it may be added again.
+    std::optional<PlazaSupportRecurring> added;
+    for (const PlazaSupportRecurring& r : a.model->board()->recurring.value_or(QList<PlazaSupportRecurring>{}))
+        if (r.title == "Weekly roof tips") added = r;
+    ASSERT_TRUE(added);
+    runTask(a.model->stopRecurring(*added));
+    runTask(second->load());
+    EXPECT_TRUE(runTask(second->addRecurring()));
+    EXPECT_EQ(sent(a.client.server, "POST", path), 2);
+}
