@@ -239,11 +239,12 @@ void NativeSupportView::refreshDetail() {
                                caption(task->client), pill(task->status, toneOfStatus(task->status)), late}));
     const bool headerWritable = m_model->headerWritable(*task);
     const auto t = *task;
-    const QString updateKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.update"), t.id);
+    const QString statusKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.status"), t.id);
+    const QString priorityKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.priority"), t.id);
     auto* status = valuePicker(QStringLiteral("Status"), task->status, board.statuses, [this, t](const QString& s) {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("status"), s));
     }, content);
-    enableWhen(status, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
+    enableWhen(status, [this, headerWritable, statusKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(statusKey); });
     auto* statusLabel = caption(QStringLiteral("Status"));
     statusLabel->setFixedWidth(75);
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -251,7 +252,9 @@ void NativeSupportView::refreshDetail() {
     auto* priority = valuePicker(QStringLiteral("Priority"), task->priority, board.priorities, [this, t](const QString& p) {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("priority"), p));
     }, content);
-    enableWhen(priority, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
+    enableWhen(priority, [this, headerWritable, priorityKey] {
+        return !m_model->busy() && headerWritable && !m_model->isHeld(priorityKey);
+    });
     auto* priorityLabel = caption(QStringLiteral("Priority"));
     priorityLabel->setFixedWidth(75);
     priorityLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -342,7 +345,7 @@ void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportT
             PlazaSupportBoardModel::spawn(m_model->update(sub, QStringLiteral("status"), s));
         }, content);
         menu->setObjectName(QStringLiteral("subtask-status:") + sub.id);
-        const QString subKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.update"), sub.id);
+        const QString subKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.status"), sub.id);
         enableWhen(menu, [this, writable, subKey] { return !m_model->busy() && writable && !m_model->isHeld(subKey); });
         v->addWidget(row(content, {mark, name, menu}, false));
     }

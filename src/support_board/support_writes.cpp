@@ -193,7 +193,9 @@ PlazaWrite PlazaSupportWrites::clientNote(const QString& clientKey, const QStrin
 }
 
 PlazaWrite PlazaSupportWrites::updateTask(const PlazaSupportTask& task, const QString& field, const QString& value) {
-    return changed(key(QStringLiteral("task.update"), task.id), PlazaWrite::Shows::set, PlazaSupportLists::tasks(), task.id,
+    // "support.task.status/<id>": the key every screen that moves the task's status asks (the
+    // product boards' card moves too); the priority has its own.
+    return changed(key(QStringLiteral("task.") + field, task.id), PlazaWrite::Shows::set, PlazaSupportLists::tasks(), task.id,
                    QJsonObject{{field, value}}, "The change may have been saved");
 }
 

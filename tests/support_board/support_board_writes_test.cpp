@@ -712,13 +712,13 @@ TEST(SupportBoardWrites, AHoldStaysWhenItsRecordLeavesTheList) {
     b.client.server.loseReplies("PATCH", "/api/support/board/tasks/t1", PlazaLostReply::drop, 1);
     b.client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::failedWithMessage, 1);
     runTask(b.model->update(*b.model->task(), "status", "In progress"));
-    ASSERT_TRUE(b.client.api.holds().isHeld("support.task.update/t1"));
+    ASSERT_TRUE(b.client.api.holds().isHeld("support.task.status/t1"));
     QJsonArray rest;
     for (const QJsonValue& t : boardTasks(b.client))
         if (t.toObject().value("id").toString() != "t1") rest.append(t);
     putBoardTasks(b.client, rest);
     runTask(b.model->load());
-    EXPECT_TRUE(b.client.api.holds().isHeld("support.task.update/t1"));
+    EXPECT_TRUE(b.client.api.holds().isHeld("support.task.status/t1"));
 }
 
 // A write goes on its way at the press, also while its screen first reads the list it will be
