@@ -12,13 +12,16 @@
 // at once while it is set.
 //
 // Every write is stated once in support_writes.h and sent in a flight (api/write_holds.h): it
-// cannot go out again while it is on its way, and one whose answer was lost is held in the API
+// cannot go out again while it is on its way (from the press, also while the list it will be
+// recognised in is read first), and one whose answer was lost is held in the API
 // client's write holds under its action and record ("support.comment/t1") until a read that
 // started after the failure shows whether it happened. Each read of the board, a task's detail,
 // a client's record or the review feed hands its lists to the holds, also when its reply is no
-// longer the one shown; a read that found the write lets go of what it sent (a field changed
-// meanwhile keeps its text) and opens a record it made. The holds outlive this page, so
-// reopening a sheet or the page never lifts one.
+// longer the one shown; what it tells reaches every board page (PlazaWriteHolds::settled): a
+// write found lets go of what it sent (a field changed meanwhile keeps its text) and offers a
+// record it made, without moving the user off what they are on. The holds outlive this page, so
+// reopening a sheet or the page never lifts one, and only a read lifts them (a record that left
+// its list keeps its hold: nothing is left to change on it).
 #pragma once
 
 #include "api/write_holds.h"
