@@ -212,6 +212,7 @@ bool PlazaSupportBoardModel::isEditable(const PlazaSupportSavedView& view) const
 }
 
 void PlazaSupportBoardModel::applyView(const QString& id) {
+    if (m_found && m_found->kind == Found::Kind::view && id == m_found->id) dismissFound();
     const auto base = PlazaSupportViewSelection::baseState(id, savedViews());
     m_activeViewID = base ? id : QStringLiteral("everything");
     m_viewState = base.value_or(PlazaSupportViewState::base());
@@ -301,6 +302,8 @@ bool PlazaSupportBoardModel::showsPostsSection() const {
 
 void PlazaSupportBoardModel::setSelectedTask(const std::optional<QString>& id) {
     if (id == m_selectedTask) return;
+    // The user opened the task a read found: the offer to open it has done its part.
+    if (m_found && m_found->kind == Found::Kind::task && id == m_found->id) dismissFound();
     m_selectedTask = id;
     emit selectionChanged();
     spawn(loadTaskDetail(id));
