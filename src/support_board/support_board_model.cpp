@@ -46,6 +46,11 @@ PlazaSupportBoardModel::PlazaSupportBoardModel(PlazaAPI& api, std::function<void
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("support."))) emit heldChanged();
     });
+    // What any read tells of a held support write, this page's or another's (a second window on
+    // the board, a page opened again): the held write may have been pressed here.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key.startsWith(QLatin1String("support."))) applyReading(reading);
+    });
 }
 
 PlazaSupportBoardModel::~PlazaSupportBoardModel() = default;
@@ -207,6 +212,7 @@ bool PlazaSupportBoardModel::isEditable(const PlazaSupportSavedView& view) const
 }
 
 void PlazaSupportBoardModel::applyView(const QString& id) {
+    if (m_found && m_found->kind == Found::Kind::view && id == m_found->id) dismissFound();
     const auto base = PlazaSupportViewSelection::baseState(id, savedViews());
     m_activeViewID = base ? id : QStringLiteral("everything");
     m_viewState = base.value_or(PlazaSupportViewState::base());
@@ -296,6 +302,8 @@ bool PlazaSupportBoardModel::showsPostsSection() const {
 
 void PlazaSupportBoardModel::setSelectedTask(const std::optional<QString>& id) {
     if (id == m_selectedTask) return;
+    // The user opened the task a read found: the offer to open it has done its part.
+    if (m_found && m_found->kind == Found::Kind::task && id == m_found->id) dismissFound();
     m_selectedTask = id;
     emit selectionChanged();
     spawn(loadTaskDetail(id));
@@ -442,15 +450,42 @@ void PlazaSupportBoardModel::prepareRecurringForm() {
 }
 
 void PlazaSupportBoardModel::prepareNewTask() {
-    // A create held since its answer was lost says so again when the sheet opens.
-    const auto held = m_api.holds().held(heldKey(QStringLiteral("task.create")));
-    newTaskError = held ? held->notice : QString();
     if (newClient.isEmpty()) newClient = firstWritableClient();
+    // A create of the typed title held since its answer was lost says so again when the sheet opens.
+    const auto held = m_api.holds().held(newTaskKey());
+    newTaskError = held ? held->notice : QString();
+}
+
+QString PlazaSupportBoardModel::newTaskKey() const { return PlazaSupportWrites::createTaskKey(newTitle.trimmed(), newClient); }
+
+QString PlazaSupportBoardModel::newViewKey() const { return PlazaSupportWrites::createViewKey(saveViewName.trimmed()); }
+
+QString PlazaSupportBoardModel::newRecurringKey() const {
+    const auto days = strictInteger(recurringDays);
+    return PlazaSupportWrites::addRecurringKey(recurringClient, recurringTitle.trimmed(), recurringKind,
+                                               days ? QString::number(*days) : recurringDays, recurringFirstDue);
+}
+
+void PlazaSupportBoardModel::forgetRecurringAdd(const QJsonObject& stopped) {
+    // The board names a deliverable's client by its name: every client of that name.
+    if (!m_board) return;
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.name == stopped.value(QLatin1String("client")).toString())
+            m_api.holds().forgetDone(PlazaSupportWrites::addRecurringKey(
+                c.key, stopped.value(QLatin1String("title")).toString().trimmed(), stopped.value(QLatin1String("kind")).toString(),
+                QString::number(stopped.value(QLatin1String("every_days")).toInteger()),
+                stopped.value(QLatin1String("next_due")).toString()));
+}
+
+QString PlazaSupportBoardModel::newSubtaskKey(const QString& parentID) const {
+    return PlazaSupportWrites::addSubtaskKey(parentID, subtaskTitle.trimmed());
 }
 
 void PlazaSupportBoardModel::prepareCreateSheet() {
-    const auto held = m_api.holds().held(heldKey(QStringLiteral("view.create")));
-    viewSheetError = held ? held->notice : QString();
+    // The name starts empty; a new view held since its answer was lost (its notice names it)
+    // says so again.
+    const QStringList held = m_api.holds().noticesUnder(QStringLiteral("support.view.create/"));
+    viewSheetError = held.isEmpty() ? QString() : held.first();
     saveViewName.clear();
     saveViewShared = false;
 }
@@ -514,6 +549,29 @@ int PlazaSupportBoardModel::openTaskCount(const QString& clientKey) const {
 }
 
 // ---- writes whose answer was lost
+
+void PlazaSupportBoardModel::offer(Found found) {
+    m_found = std::move(found);
+    emit foundChanged();
+}
+
+void PlazaSupportBoardModel::dismissFound() {
+    if (!m_found) return;
+    m_found.reset();
+    emit foundChanged();
+}
+
+void PlazaSupportBoardModel::openFound() {
+    if (!m_found) return;
+    const Found found = *m_found;
+    dismissFound();
+    if (found.kind == Found::Kind::view) {
+        applyView(found.id);  // shows the Work tab
+        return;
+    }
+    if (m_tab != QLatin1String("Work")) setTab(QStringLiteral("Work"));
+    setSelectedTask(found.id);
+}
 
 bool PlazaSupportBoardModel::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
 
@@ -581,22 +639,20 @@ void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
         } else if (key.startsWith(QLatin1String("support.post.read/"))) {
             m_openedPostIDs.insert(write.record);
             emit postsChanged();
+        } else if (key.startsWith(QLatin1String("support.recurring.stop/"))) {
+            forgetRecurringAdd(write.detail);
         }
     }
     if (forms) emit formsChanged();
     if (reading.happened && !reading.id.isEmpty()) {
-        // A record this page made, shown by the read: it opens, as after a create that answered.
-        if (key == QLatin1String("support.task.create")) {
+        // A record made by a create whose answer was lost, shown by the read: offered, never
+        // opened over what the user is on now (another task, filters being changed).
+        if (key.startsWith(QLatin1String("support.task.create/"))) {
             if (clearIfSent(newTitle, sent("title"))) emit formsChanged();
-            setSelectedTask(reading.id);
-        } else if (key == QLatin1String("support.view.create")) {
+            offer(Found{Found::Kind::task, reading.id, QStringLiteral("“") + sent("title") + QStringLiteral("” was created.")});
+        } else if (key.startsWith(QLatin1String("support.view.create/"))) {
             if (clearIfSent(saveViewName, sent("name"))) emit formsChanged();
-            for (const PlazaSupportSavedView& v : savedViews())
-                if (v.id == reading.id) {
-                    m_activeViewID = v.id;
-                    setViewStateQuiet(PlazaSupportViewState::fromConfig(v.config));
-                    emit viewChanged();
-                }
+            offer(Found{Found::Kind::view, reading.id, QStringLiteral("The view “") + sent("name") + QStringLiteral("” was saved.")});
         }
     }
     emit writeSettled(key, reading.happened);
@@ -615,70 +671,42 @@ void PlazaSupportBoardModel::reportLanding(PlazaWriteFlight::Landing landing, co
     }
 }
 
-void PlazaSupportBoardModel::letGoOfGone(const QString& list, const QList<PlazaSeen>& records) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const QStringList gone = holds.unseen(list, records);
-    if (gone.isEmpty()) return;
-    for (const char* prefix : {"support.task.update/", "support.view/", "support.post.read/"}) {
-        for (const QString& key : holds.heldUnder(QString::fromLatin1(prefix))) {
-            const auto hold = holds.held(key);
-            if (hold && hold->write.list == list && gone.contains(hold->write.record)) holds.release(key);
-        }
-    }
-}
-
 void PlazaSupportBoardModel::settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp) {
+    // What each read tells reaches every page through PlazaWriteHolds::settled (applyReading).
     PlazaWriteHolds& holds = m_api.holds();
     if (holds.heldUnder(QStringLiteral("support.")).isEmpty()) return;
-    QList<PlazaWriteReading> readings;
-    const QList<PlazaSeen> tasks = plazaSeenAll(board.tasks);
-    readings << holds.read(PlazaSupportLists::tasks(), stamp, tasks);
-    letGoOfGone(PlazaSupportLists::tasks(), tasks);
-    for (const QString& key : holds.heldUnder(QStringLiteral("support.subtask.create/"))) {
-        const QString parent = key.section(u'/', 1);
-        readings << holds.read(PlazaSupportLists::subtasks(parent), stamp, PlazaSupportLists::subtasksOf(board.tasks, parent));
-    }
-    if (board.views) {
-        const QList<PlazaSeen> views = plazaSeenAll(*board.views);
-        readings << holds.read(PlazaSupportLists::views(), stamp, views);
-        letGoOfGone(PlazaSupportLists::views(), views);
-    }
-    if (board.recurring) readings << plazaReadList(holds, PlazaSupportLists::recurring(), stamp, *board.recurring);
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+    holds.read(PlazaSupportLists::tasks(), stamp, plazaSeenAll(board.tasks));
+    // The parents of held subtasks (a parent once, however many of its subtasks are held).
+    QStringList parents;
+    for (const QString& key : holds.heldUnder(QStringLiteral("support.subtask.create/")))
+        if (const auto hold = holds.held(key); hold && !hold->write.record.isEmpty() && !parents.contains(hold->write.record))
+            parents.append(hold->write.record);
+    for (const QString& parent : parents)
+        holds.read(PlazaSupportLists::subtasks(parent), stamp, PlazaSupportLists::subtasksOf(board.tasks, parent));
+    if (board.views) holds.read(PlazaSupportLists::views(), stamp, plazaSeenAll(*board.views));
+    if (board.recurring) plazaReadList(holds, PlazaSupportLists::recurring(), stamp, *board.recurring);
 }
 
 void PlazaSupportBoardModel::settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QList<PlazaWriteReading> readings;
-    readings << plazaReadList(holds, PlazaSupportLists::times(detail.id), stamp, detail.time);
+    plazaReadList(holds, PlazaSupportLists::times(detail.id), stamp, detail.time);
     if (holds.holdsOn(PlazaSupportLists::timer(detail.id)))
-        readings << holds.read(PlazaSupportLists::timer(detail.id), stamp, PlazaSupportLists::timerOf(detail));
-    readings << plazaReadList(holds, PlazaSupportLists::files(detail.id), stamp, detail.file_list);
-    readings << plazaReadList(holds, PlazaSupportLists::comments(detail.id), stamp, detail.comment_list);
-    readings << plazaReadList(holds, PlazaSupportLists::subtasks(detail.id), stamp, detail.subtask_list);
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+        holds.read(PlazaSupportLists::timer(detail.id), stamp, PlazaSupportLists::timerOf(detail));
+    plazaReadList(holds, PlazaSupportLists::files(detail.id), stamp, detail.file_list);
+    plazaReadList(holds, PlazaSupportLists::comments(detail.id), stamp, detail.comment_list);
+    plazaReadList(holds, PlazaSupportLists::subtasks(detail.id), stamp, detail.subtask_list);
 }
 
 void PlazaSupportBoardModel::settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QList<PlazaWriteReading> readings;
-    readings << plazaReadList(holds, PlazaSupportLists::notes(detail.client.key), stamp, detail.activity);
-    for (const PlazaSupportClientTask& t : detail.tasks)
-        readings << plazaReadList(holds, PlazaSupportLists::comments(t.id), stamp, t.comments);
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+    plazaReadList(holds, PlazaSupportLists::notes(detail.client.key), stamp, detail.activity);
+    for (const PlazaSupportClientTask& t : detail.tasks) plazaReadList(holds, PlazaSupportLists::comments(t.id), stamp, t.comments);
 }
 
 void PlazaSupportBoardModel::settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QList<PlazaWriteReading> readings;
-    if (holds.holdsOn(PlazaSupportLists::posts())) {
-        const QList<PlazaSeen> posts = plazaSeenAll(feed.posts);
-        readings << holds.read(PlazaSupportLists::posts(), stamp, posts);
-        letGoOfGone(PlazaSupportLists::posts(), posts);
-    }
-    if (holds.holdsOn(PlazaSupportLists::review()))
-        readings << holds.read(PlazaSupportLists::review(), stamp, PlazaSupportLists::reviewOf(feed));
-    for (const PlazaWriteReading& r : readings) applyReading(r);
+    if (holds.holdsOn(PlazaSupportLists::posts())) holds.read(PlazaSupportLists::posts(), stamp, plazaSeenAll(feed.posts));
+    if (holds.holdsOn(PlazaSupportLists::review())) holds.read(PlazaSupportLists::review(), stamp, PlazaSupportLists::reviewOf(feed));
 }
 
 QCoro::Task<std::optional<PlazaSupportTaskDetail>> PlazaSupportBoardModel::detailBefore(QString taskID) {
@@ -944,16 +972,33 @@ QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString 
 QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
     const QString title = subtaskTitle.trimmed();
     if (m_busy || title.isEmpty() || !m_board) co_return;
-    // A new subtask of this title under the parent, among its subtasks as the board shows them.
-    const PlazaWrite write = PlazaSupportWrites::addSubtask(
-        parent.id, title, PlazaWriteHolds::idsOf(PlazaSupportLists::subtasksOf(m_board->tasks, parent.id)));
-    PlazaWriteFlight flight(m_api.holds(), write);
-    if (!flight) {
-        setError(flight.refusal());
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(PlazaSupportWrites::addSubtaskKey(parent.id, title)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
+    // A new subtask of this title under the parent, among its subtasks as the press saw them: the
+    // parent's detail (the list the user looks at, read again when another task is shown) and the
+    // board's, which may be older or newer than the detail.
+    const std::optional<PlazaSupportTaskDetail> before = co_await detailBefore(parent.id);
+    if (!self) co_return;
+    if (!before || !m_board) {
+        setBusy(false);
+        co_return;
+    }
+    QStringList seen = plazaIdsOf(before->subtask_list);
+    for (const QString& id : PlazaWriteHolds::idsOf(PlazaSupportLists::subtasksOf(m_board->tasks, parent.id)))
+        if (!seen.contains(id)) seen.append(id);
+    const PlazaWrite write = PlazaSupportWrites::addSubtask(parent.id, title, seen);
+    reading.land({});
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr error = co_await plazaSettle(createSupportSubtask(m_api, title, parent));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
@@ -993,9 +1038,24 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         setError(tooLarge);
         co_return;
     }
-    const QString key = heldKey(QStringLiteral("file.attach"), task.id);
-    if (!m_api.holds().canSend(key)) {
-        setError(m_api.holds().refusal(key));
+    PlazaWriteHolds& holds = m_api.holds();
+    const QString name = info.fileName();
+    const QString key = PlazaSupportWrites::attachFileKey(task.id, name, bytes);
+    // These bytes went through already (an answer, or a read that found them): the same upload
+    // again would only copy the file. Other bytes under the name are a new version, and go.
+    if (holds.isDone(key)) {
+        setError(QStringLiteral("This file is already attached to the task."));
+        co_return;
+    }
+    // While an upload of this name is held, a read could not tell it from a new version of the
+    // same size: the held one is settled first.
+    if (const QStringList held = holds.noticesUnder(PlazaSupportWrites::attachFilePrefix(task.id, name)); !held.isEmpty()) {
+        setError(held.first());
+        co_return;
+    }
+    PlazaWriteFlight reading(holds, PlazaWrite::harmless(key));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     setBusy(true);
@@ -1005,22 +1065,17 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         setBusy(false);
         co_return;
     }
-    // A new file of this name and size, among the task's files as the press saw them. One the
-    // task already lists (attached a moment ago, or found by a read after a lost answer) is
-    // not attached a second time.
-    const PlazaWrite write = PlazaSupportWrites::attachFile(task.id, info.fileName(), bytes.size(), plazaIdsOf(before->file_list));
-    if (!PlazaWriteHolds::matching(plazaSeenAll(before->file_list), write.match).isEmpty()) {
-        setError(QStringLiteral("This file is already attached to the task."));
-        setBusy(false);
-        co_return;
-    }
-    PlazaWriteFlight flight(m_api.holds(), write);
+    // A new file of this name and size, among the task's files as the press saw them (an older
+    // version there is not the upload).
+    const PlazaWrite write = PlazaSupportWrites::attachFile(task.id, name, bytes, plazaIdsOf(before->file_list));
+    reading.land({});
+    PlazaWriteFlight flight(holds, write);
     if (!flight) {
         setError(flight.refusal());
         setBusy(false);
         co_return;
     }
-    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, info.fileName(), bytes));
+    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, name, bytes));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     reportLanding(landing, error, write);
@@ -1067,9 +1122,11 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     if (!minutes) co_return;
     const QString sentMinutes = manualMinutes;
     const QString note = timeNote;
-    const QString key = heldKey(QStringLiteral("time.log"), task.id);
-    if (!m_api.holds().canSend(key)) {
-        setError(m_api.holds().refusal(key));
+    // On its way from the press: a second press, or another screen, is refused while the
+    // entries are read.
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("time.log"), task.id)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1082,6 +1139,7 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     }
     // A new entry of these minutes and this note, among the task's entries as the press saw them.
     const PlazaWrite write = PlazaSupportWrites::logTime(task.id, *minutes, note, sentMinutes, plazaIdsOf(before->time));
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1111,9 +1169,9 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
 QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     const QString body = supportComment.trimmed();
     if (m_busy || body.isEmpty()) co_return;
-    const QString key = heldKey(QStringLiteral("comment"), task.id);
-    if (!m_api.holds().canSend(key)) {
-        setError(m_api.holds().refusal(key));
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("comment"), task.id)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1126,6 +1184,7 @@ QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     }
     // A new comment of this text, among the task's comments as the press saw them.
     const PlazaWrite write = PlazaSupportWrites::comment(task.id, body, plazaIdsOf(before->comment_list));
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1160,11 +1219,12 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
     }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
+    const PlazaSupportViewState sentState = m_viewState;
     std::exception_ptr error;
     std::optional<PlazaSupportSavedView> stored;
     try {
         if (rename) stored.emplace(co_await renameSupportView(m_api, rename->id, name, shared));
-        else stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, m_viewState.payload(), shared));
+        else stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, sentState.payload(), shared));
     } catch (...) {
         error = std::current_exception();
     }
@@ -1184,8 +1244,11 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
     co_await load();
     if (!self) co_return true;
     if (!rename) {
+        // The new view is the active one; the working state becomes what the service stored,
+        // unless the user changed it while the save ran (then it stays, shown as modified).
         m_activeViewID = stored->id;
-        setViewStateQuiet(PlazaSupportViewState::fromConfig(stored->config));
+        if (m_viewState == sentState) setViewStateQuiet(PlazaSupportViewState::fromConfig(stored->config));
+        else setViewStateQuiet(m_viewState);
         emit viewChanged();
     }
     setBusy(false);
@@ -1210,7 +1273,9 @@ QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view)
     if (landing == PlazaWriteFlight::Landing::done) {
         co_await load();
         if (!self) co_return;
-        if (m_activeViewID == stored->id) setViewState(PlazaSupportViewState::fromConfig(stored->config));
+        // What the service stored replaces the working state it was sent from, not a change the
+        // user made while the save ran.
+        if (m_activeViewID == stored->id && m_viewState == sent) setViewState(PlazaSupportViewState::fromConfig(stored->config));
     } else if (landing == PlazaWriteFlight::Landing::unclear) {
         co_await load();
         if (!self) co_return;
@@ -1368,7 +1433,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
     // answer) is not scheduled a second time.
     const QList<PlazaSupportRecurring> listed = m_board->recurring.value_or(QList<PlazaSupportRecurring>{});
     const PlazaWrite write = PlazaSupportWrites::addRecurring(client, clientName, kind, title, *days, due, plazaIdsOf(listed));
-    if (!PlazaWriteHolds::matching(plazaSeenAll(listed), write.match).isEmpty()) {
+    if (m_api.holds().isDone(write.key) || !PlazaWriteHolds::matching(plazaSeenAll(listed), write.match).isEmpty()) {
         setError(QStringLiteral("This deliverable is already scheduled."));
         co_return false;
     }
@@ -1399,7 +1464,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
 
 QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring recurring) {
     if (m_busy) co_return;
-    const PlazaWrite write = PlazaSupportWrites::stopRecurring(recurring.id);
+    const PlazaWrite write = PlazaSupportWrites::stopRecurring(recurring);
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1411,6 +1476,7 @@ QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring re
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done) forgetRecurringAdd(write.detail);
     if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::unclear) co_await load();
     if (!self) co_return;
     setBusy(false);
@@ -1420,9 +1486,9 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
     const std::optional<QString> key = m_selectedClientKey;
     const QString body = taskComment.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
-    const QString hold = heldKey(QStringLiteral("comment"), taskID);
-    if (!m_api.holds().canSend(hold)) {
-        setError(m_api.holds().refusal(hold));
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("comment"), taskID)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1442,6 +1508,7 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
         co_return;
     }
     const PlazaWrite write = PlazaSupportWrites::comment(taskID, body, *before);
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1469,9 +1536,9 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     const std::optional<QString> key = m_selectedClientKey;
     const QString body = clientNote.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
-    const QString hold = heldKey(QStringLiteral("note"), *key);
-    if (!m_api.holds().canSend(hold)) {
-        setError(m_api.holds().refusal(hold));
+    PlazaWriteFlight reading(m_api.holds(), PlazaWrite::harmless(heldKey(QStringLiteral("note"), *key)));
+    if (!reading) {
+        setError(reading.refusal());
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
@@ -1484,6 +1551,7 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     }
     // A new entry of this text in the client's activity, among its entries as the press saw them.
     const PlazaWrite write = PlazaSupportWrites::clientNote(*key, body, plazaIdsOf(before->activity));
+    reading.land({});
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());

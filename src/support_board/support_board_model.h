@@ -12,13 +12,16 @@
 // at once while it is set.
 //
 // Every write is stated once in support_writes.h and sent in a flight (api/write_holds.h): it
-// cannot go out again while it is on its way, and one whose answer was lost is held in the API
+// cannot go out again while it is on its way (from the press, also while the list it will be
+// recognised in is read first), and one whose answer was lost is held in the API
 // client's write holds under its action and record ("support.comment/t1") until a read that
 // started after the failure shows whether it happened. Each read of the board, a task's detail,
 // a client's record or the review feed hands its lists to the holds, also when its reply is no
-// longer the one shown; a read that found the write lets go of what it sent (a field changed
-// meanwhile keeps its text) and opens a record it made. The holds outlive this page, so
-// reopening a sheet or the page never lifts one.
+// longer the one shown; what it tells reaches every board page (PlazaWriteHolds::settled): a
+// write found lets go of what it sent (a field changed meanwhile keeps its text) and offers a
+// record it made, without moving the user off what they are on. The holds outlive this page, so
+// reopening a sheet or the page never lifts one, and only a read lifts them (a record that left
+// its list keeps its hold: nothing is left to change on it).
 #pragma once
 
 #include "api/write_holds.h"
@@ -158,6 +161,12 @@ public:
     QString firstWritableClient() const;
     void prepareRecurringForm();
     void prepareNewTask();
+    // The keys the New task sheet, the save-view sheet, the recurring form and a task's new
+    // subtask row would send under now (what is typed): each refuses only its own held write.
+    QString newTaskKey() const;
+    QString newViewKey() const;
+    QString newRecurringKey() const;
+    QString newSubtaskKey(const QString& parentID) const;
     void prepareCreateSheet();
     void prepareRenameSheet(const PlazaSupportSavedView& view);
     // The sheet's name check: empty, or over 60 characters as the user sees them.
@@ -220,6 +229,18 @@ public:
     // The list a task's time entries are read from (a held time log is recognised there).
     static QString timesList(const QString& taskID) { return PlazaSupportLists::times(taskID); }
     bool isHeld(const QString& key) const;
+    // A record a create made whose answer was lost, found by a later read: the page says so and
+    // offers to open it (it never moves the user off what they are on).
+    struct Found {
+        enum class Kind { task, view };
+        Kind kind = Kind::task;
+        QString id;
+        QString text;  // "“Monthly report” was created."
+    };
+    const std::optional<Found>& found() const { return m_found; }
+    // Opens the found record (the task in the Work tab, or the view) and lets go of the offer.
+    void openFound();
+    void dismissFound();
 
     // The failure handler: signed out → the handler; else the banner's text.
     void handle(const std::exception_ptr& error);
@@ -253,6 +274,7 @@ signals:
     void writeSettled(const QString& key, bool happened);
     // A write was held or its hold lifted (the controls that start it follow).
     void heldChanged();
+    void foundChanged();
 
 private:
     void applyBoard(PlazaSupportBoard board);
@@ -271,9 +293,6 @@ private:
     void settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp);
     void settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp);
     void settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp);
-    // A change held for a record that left `list` (a task, view or post gone): no read can show
-    // it any more, and nothing is left to change again, so its hold goes.
-    void letGoOfGone(const QString& list, const QList<PlazaSeen>& records);
     // What a read told about a held write (PlazaWriteHolds::read): the banner (or the sheet's
     // line where the notice stood) says it, and a write that happened lets go of what it sent
     // and opens the record it made.
@@ -287,6 +306,9 @@ private:
     QCoro::Task<std::optional<PlazaSupportTaskDetail>> detailBefore(QString taskID);
     // The same for a client's record.
     QCoro::Task<std::optional<PlazaSupportClientDetail>> clientBefore(QString clientKey);
+    void offer(Found found);
+    // A deliverable stopped (what stopRecurring's write kept of it): its add may go again.
+    void forgetRecurringAdd(const QJsonObject& stopped);
     // Clears a field only when it still holds what a write sent.
     static bool clearIfSent(QString& field, const QString& sent);
 
@@ -330,6 +352,8 @@ private:
     QString m_postNotice;
     int m_postLoads = 0;
     quint64 m_postsGeneration = 0;
+
+    std::optional<Found> m_found;
 
     std::optional<QString> m_selectedClientKey;
     std::optional<PlazaSupportClientDetail> m_clientDetail;

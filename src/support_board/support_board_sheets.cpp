@@ -109,18 +109,19 @@ void NativeSupportView::openNewTask() {
     buttons->addWidget(cancel);
     buttons->addWidget(create);
     v->addLayout(buttons);
-    const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("task.create"));
-    const auto check = [this, create, held] {
-        create->setEnabled(!m_model->busy() && !m_model->isHeld(held) && !m_model->newTitle.trimmed().isEmpty());
+    // Held: the create of what is typed now (another title or client may go).
+    const auto check = [this, create] {
+        create->setEnabled(!m_model->busy() && !m_model->isHeld(m_model->newTaskKey()) && !m_model->newTitle.trimmed().isEmpty());
     };
     check();
     connect(title, &QLineEdit::textEdited, d, [this, check](const QString& s) {
         m_model->newTitle = s;
         check();
     });
-    client->onChosen = [this, client](const QString& key) {
+    client->onChosen = [this, client, check](const QString& key) {
         m_model->newClient = key;
         client->setCurrent(key);
+        check();
     };
     connect(m_model, &PlazaSupportBoardModel::busyChanged, d, check);
     connect(m_model, &PlazaSupportBoardModel::heldChanged, d, check);
@@ -129,10 +130,13 @@ void NativeSupportView::openNewTask() {
         error->setVisible(!m_model->newTaskError.isEmpty());
         if (title->text() != m_model->newTitle) title->setText(m_model->newTitle);
     });
-    // A create whose answer was lost and that a later read shows: the sheet is done.
+    // A create whose answer was lost and that a later read shows: the sheet is done when it was
+    // the create of what the sheet holds (its title, let go of by the read, or still typed).
     QPointer<QDialog> closing(d);
-    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [closing, held](const QString& key, bool happened) {
-        if (closing && key == held && happened) closing->accept();
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [this, closing](const QString& key, bool happened) {
+        if (closing && happened && key.startsWith(QLatin1String("support.task.create/")) &&
+            (key == m_model->newTaskKey() || m_model->newTitle.trimmed().isEmpty()))
+            closing->accept();
     });
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
@@ -310,9 +314,10 @@ void NativeSupportView::openViewSheet(std::optional<PlazaSupportSavedView> renam
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     v->addLayout(buttons);
-    const QString held = rename ? PlazaSupportBoardModel::heldKey(QStringLiteral("view"), rename->id)
-                                : PlazaSupportBoardModel::heldKey(QStringLiteral("view.create"));
-    const auto refresh = [this, rename, tooLong, counter, save, shareNote, error, held] {
+    const QString renameKey = rename ? PlazaSupportBoardModel::heldKey(QStringLiteral("view"), rename->id) : QString();
+    const auto refresh = [this, rename, tooLong, counter, save, shareNote, error, renameKey] {
+        // Held: the rename of this view, or the new view of the name typed now.
+        const QString held = rename ? renameKey : m_model->newViewKey();
         const QString trimmed = m_model->saveViewName.trimmed();
         const int length = PlazaSupportBoardModel::nameLength(trimmed);
         tooLong->setVisible(length > 60);
@@ -341,8 +346,12 @@ void NativeSupportView::openViewSheet(std::optional<PlazaSupportSavedView> renam
     connect(m_model, &PlazaSupportBoardModel::formsChanged, d, refresh);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
-    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [dialog, held](const QString& key, bool happened) {
-        if (dialog && key == held && happened) dialog->accept();
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [this, dialog, renameKey](const QString& key, bool happened) {
+        if (!dialog || !happened) return;
+        const bool mine = renameKey.isEmpty() ? key.startsWith(QLatin1String("support.view.create/")) &&
+                                                    (key == m_model->newViewKey() || m_model->saveViewName.trimmed().isEmpty())
+                                              : key == renameKey;
+        if (mine) dialog->accept();
     });
     connect(save, &QPushButton::clicked, d, [this, dialog, rename] {
         PlazaSupportBoardModel::spawn([](PlazaSupportBoardModel* m, QPointer<QDialog> dialog,

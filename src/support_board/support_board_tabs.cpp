@@ -239,11 +239,12 @@ void NativeSupportView::refreshDetail() {
                                caption(task->client), pill(task->status, toneOfStatus(task->status)), late}));
     const bool headerWritable = m_model->headerWritable(*task);
     const auto t = *task;
-    const QString updateKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.update"), t.id);
+    const QString statusKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.status"), t.id);
+    const QString priorityKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.priority"), t.id);
     auto* status = valuePicker(QStringLiteral("Status"), task->status, board.statuses, [this, t](const QString& s) {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("status"), s));
     }, content);
-    enableWhen(status, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
+    enableWhen(status, [this, headerWritable, statusKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(statusKey); });
     auto* statusLabel = caption(QStringLiteral("Status"));
     statusLabel->setFixedWidth(75);
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -251,7 +252,9 @@ void NativeSupportView::refreshDetail() {
     auto* priority = valuePicker(QStringLiteral("Priority"), task->priority, board.priorities, [this, t](const QString& p) {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("priority"), p));
     }, content);
-    enableWhen(priority, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
+    enableWhen(priority, [this, headerWritable, priorityKey] {
+        return !m_model->busy() && headerWritable && !m_model->isHeld(priorityKey);
+    });
     auto* priorityLabel = caption(QStringLiteral("Priority"));
     priorityLabel->setFixedWidth(75);
     priorityLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -342,7 +345,7 @@ void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportT
             PlazaSupportBoardModel::spawn(m_model->update(sub, QStringLiteral("status"), s));
         }, content);
         menu->setObjectName(QStringLiteral("subtask-status:") + sub.id);
-        const QString subKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.update"), sub.id);
+        const QString subKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.status"), sub.id);
         enableWhen(menu, [this, writable, subKey] { return !m_model->busy() && writable && !m_model->isHeld(subKey); });
         v->addWidget(row(content, {mark, name, menu}, false));
     }
@@ -356,9 +359,10 @@ void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportT
         });
         connect(edit, &QLineEdit::returnPressed, add, &QPushButton::click);
         connect(add, &QPushButton::clicked, this, [this, t] { PlazaSupportBoardModel::spawn(m_model->addSubtask(t)); });
-        const QString held = key("subtask.create");
-        enableWhen(add, [this, held] {
-            return !m_model->busy() && !m_model->isHeld(held) && !m_model->subtaskTitle.trimmed().isEmpty();
+        const QString parentID = t.id;
+        enableWhen(add, [this, parentID] {
+            return !m_model->busy() && !m_model->isHeld(m_model->newSubtaskKey(parentID)) &&
+                   !m_model->subtaskTitle.trimmed().isEmpty();
         });
         connect(m_model, &PlazaSupportBoardModel::formsChanged, edit, [this, edit] {
             if (edit->text() != m_model->subtaskTitle) edit->setText(m_model->subtaskTitle);
@@ -391,8 +395,8 @@ void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportT
         auto* attach = button(QStringLiteral("Attach file…"));
         const int files = int(detail->file_list.size());
         connect(attach, &QPushButton::clicked, this, [this, t] { attachFile(t); });
-        const QString held = key("file.attach");
-        enableWhen(attach, [this, files, held] { return !m_model->busy() && !m_model->isHeld(held) && files < 30; });
+        // An upload held is refused once the file is chosen (another file, or a new version, may go).
+        enableWhen(attach, [this, files] { return !m_model->busy() && files < 30; });
         v->addWidget(row(content, {attach}));
     }
     // Time
@@ -1079,8 +1083,7 @@ void NativeSupportView::openRecurringForm() {
     auto* cancel = button(QStringLiteral("Cancel"));
     auto* add = button(QStringLiteral("Add"), PlazaButtonStyle::Variant::primary);
     add->setDefault(true);
-    const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("recurring.add"));
-    const auto check = [this, add, held] { add->setEnabled(m_model->canAddRecurring() && !m_model->isHeld(held)); };
+    const auto check = [this, add] { add->setEnabled(m_model->canAddRecurring() && !m_model->isHeld(m_model->newRecurringKey())); };
     check();
     client->onChosen = [this, client, check](const QString& key) {
         m_model->recurringClient = key;
@@ -1101,8 +1104,8 @@ void NativeSupportView::openRecurringForm() {
     connect(m_model, &PlazaSupportBoardModel::heldChanged, d, check);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
-    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [dialog, held](const QString& key, bool happened) {
-        if (dialog && key == held && happened) dialog->accept();
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [this, dialog](const QString& key, bool happened) {
+        if (dialog && happened && key == m_model->newRecurringKey()) dialog->accept();
     });
     connect(add, &QPushButton::clicked, d, [this, dialog] {
         PlazaSupportBoardModel::spawn([](QPointer<PlazaSupportBoardModel> m, QPointer<QDialog> dialog) -> QCoro::Task<void> {

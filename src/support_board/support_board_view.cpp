@@ -323,6 +323,7 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
         refreshFrame();
         refreshPane();
     });
+    connect(m_model, &PlazaSupportBoardModel::foundChanged, this, &NativeSupportView::refreshFrame);
     connect(m_model, &PlazaSupportBoardModel::boardChanged, this, [this] {
         refreshFrame();
         refreshPane();
@@ -495,6 +496,16 @@ void NativeSupportView::buildFrame() {
 
     m_banner = new PlazaErrorBanner(QString(), [this] { PlazaSupportBoardModel::spawn(m_model->load()); }, this);
     root->addWidget(m_banner);
+    // A record a create with a lost answer made, found by a read: offered, not opened.
+    m_foundRow = new QWidget(this);
+    auto* foundPadding = new QHBoxLayout(m_foundRow);
+    foundPadding->setContentsMargins(24, 8, 24, 8);
+    m_foundBanner = new PlazaBanner(PlazaTone::success, QString(), QString(), QString(), [this] { m_model->openFound(); },
+                                    QStringLiteral("Open"), m_foundRow);
+    m_foundBanner->setObjectName(QStringLiteral("found"));
+    foundPadding->addWidget(m_foundBanner);
+    m_foundRow->hide();
+    root->addWidget(m_foundRow);
     m_linkNotice = label(QString(), PlazaTokens::Typeface::small(), PlazaVisualStyle::warn, this);
     m_linkNotice->setContentsMargins(24, 4, 24, 4);
     m_linkNotice->hide();
@@ -563,6 +574,9 @@ void NativeSupportView::refreshFrame() {
     m_newTaskButton->setVisible(m_model->tab() == QLatin1String("Work"));
     m_banner->setMessage(m_model->error());
     m_banner->setVisible(!m_model->error().isEmpty() && !portals);
+    const auto& found = m_model->found();
+    m_foundBanner->setMessage(found ? found->text : QString());
+    m_foundRow->setVisible(found.has_value() && !portals);
 }
 
 void NativeSupportView::resizeEvent(QResizeEvent* event) {
@@ -622,6 +636,7 @@ void NativeSupportView::orderTabChain() {
         last = w;
     }
     last = plaza::ui::chainAfter(last, m_banner);
+    last = plaza::ui::chainAfter(last, m_foundRow);
     plaza::ui::chainAfter(last, m_panes->currentWidget());
 }
 

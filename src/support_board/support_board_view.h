@@ -19,6 +19,7 @@ class FocusKeeper;
 }
 
 class PlazaDialog;
+class PlazaBanner;
 class PlazaErrorBanner;
 class PlazaFileDialogs;
 class PlazaPageHeader;
@@ -136,6 +137,8 @@ private:
     QWidget* m_newTaskButton = nullptr;
     QWidget* m_refreshButton = nullptr;
     PlazaErrorBanner* m_banner = nullptr;
+    QWidget* m_foundRow = nullptr;
+    PlazaBanner* m_foundBanner = nullptr;
     QStackedWidget* m_panes = nullptr;
     QWidget* m_loadingPane = nullptr;
     QWidget* m_failurePane = nullptr;

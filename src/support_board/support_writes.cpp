@@ -28,6 +28,13 @@ PlazaWrite made(const QString& key, const QString& list, QJsonObject match, cons
     return w;
 }
 
+// The notice of a new record named by what was typed, so that one held create among several says
+// which it is: "The task “Monthly report” may have been created: ...".
+void naming(PlazaWrite& w, const char* what, const QString& name, const char* mayHave) {
+    w.notice = QStringLiteral("The ") + QString::fromLatin1(what) + QStringLiteral(" “") + name + QStringLiteral("” ") +
+               QString::fromLatin1(mayHave) + kLost;
+}
+
 PlazaWrite changed(const QString& key, PlazaWrite::Shows shows, const QString& list, const QString& record, QJsonObject match,
                    const char* mayHave) {
     PlazaWrite w = stated(key, shows, list, mayHave);
@@ -35,6 +42,9 @@ PlazaWrite changed(const QString& key, PlazaWrite::Shows shows, const QString& l
     w.match = std::move(match);
     return w;
 }
+
+// Text as the service stores it (trimmed, "\n" line ends), so a key names what a read shows.
+QString asStored(const QString& text) { return PlazaWriteHolds::stored(text).toString(); }
 
 }  // namespace
 
@@ -78,25 +88,59 @@ QString PlazaSupportWrites::key(const QString& action, const QString& record) {
     return QStringLiteral("support.") + action + (record.isNull() ? QString() : u'/' + record);
 }
 
+QString PlazaSupportWrites::createTaskKey(const QString& title, const QString& clientKey) {
+    return key(QStringLiteral("task.create"), clientKey + u'/' + asStored(title));
+}
+
+QString PlazaSupportWrites::addSubtaskKey(const QString& parentID, const QString& title) {
+    return key(QStringLiteral("subtask.create"), parentID + u'/' + asStored(title));
+}
+
+QString PlazaSupportWrites::attachFileKey(const QString& taskID, const QString& name, const QByteArray& bytes) {
+    return attachFilePrefix(taskID, name) + QString::fromLatin1(PlazaWriteHolds::fingerprint(bytes));
+}
+
+QString PlazaSupportWrites::attachFilePrefix(const QString& taskID, const QString& name) {
+    return key(QStringLiteral("file.attach"), taskID + u'/' + name + u'/');
+}
+
+QString PlazaSupportWrites::createViewKey(const QString& name) { return key(QStringLiteral("view.create"), asStored(name)); }
+
+QString PlazaSupportWrites::addRecurringKey(const QString& clientKey, const QString& title, const QString& kind, const QString& everyDays,
+                                            const QString& nextDue) {
+    return key(QStringLiteral("recurring.add"),
+               clientKey + u'/' + asStored(title) + u'/' + kind + u'/' + everyDays + u'/' + nextDue);
+}
+
 PlazaWrite PlazaSupportWrites::createTask(const QString& title, const QString& clientKey, const QStringList& before) {
     // A task of the board's own (no parent) with this title for this client.
-    return made(key(QStringLiteral("task.create")), PlazaSupportLists::tasks(),
-                QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("client_key"), clientKey},
-                            {QStringLiteral("parent_id"), QJsonValue::Null}},
-                before, "The task may have been created", "The task was created.",
-                "The task was not created. You can create it again.");
+    PlazaWrite w = made(createTaskKey(title, clientKey), PlazaSupportLists::tasks(),
+                        QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("client_key"), clientKey},
+                                    {QStringLiteral("parent_id"), QJsonValue::Null}},
+                        before, "The task may have been created", "The task was created.",
+                        "The task was not created. You can create it again.");
+    naming(w, "task", title, "may have been created");
+    return w;
 }
 
 PlazaWrite PlazaSupportWrites::addSubtask(const QString& parentID, const QString& title, const QStringList& before) {
-    return made(key(QStringLiteral("subtask.create"), parentID), PlazaSupportLists::subtasks(parentID),
-                QJsonObject{{QStringLiteral("title"), title}}, before, "The subtask may have been added", "The subtask was added.",
-                "The subtask was not added. You can add it again.");
+    PlazaWrite w = made(addSubtaskKey(parentID, title), PlazaSupportLists::subtasks(parentID), QJsonObject{{QStringLiteral("title"), title}},
+                        before, "The subtask may have been added", "The subtask was added.",
+                        "The subtask was not added. You can add it again.");
+    w.record = parentID;  // the task whose subtasks a read shows it in
+    return w;
 }
 
-PlazaWrite PlazaSupportWrites::attachFile(const QString& taskID, const QString& name, qint64 size, const QStringList& before) {
-    return made(key(QStringLiteral("file.attach"), taskID), PlazaSupportLists::files(taskID),
-                QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("size"), size}}, before, "The file may have been attached",
-                "The file was attached.", "The file was not attached. You can attach it again.");
+PlazaWrite PlazaSupportWrites::attachFile(const QString& taskID, const QString& name, const QByteArray& bytes, const QStringList& before) {
+    // An upload is these bytes under this name: the same bytes again are the same write (refused
+    // once they went through), other bytes under the name are a new version. A read shows the
+    // upload by its name and size.
+    PlazaWrite w = made(attachFileKey(taskID, name, bytes), PlazaSupportLists::files(taskID),
+                        QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("size"), qint64(bytes.size())}}, before,
+                        "The file may have been attached", "The file was attached.",
+                        "The file was not attached. You can attach it again.");
+    w.once = true;
+    return w;
 }
 
 PlazaWrite PlazaSupportWrites::logTime(const QString& taskID, qint64 minutes, const QString& note, const QString& typed,
@@ -116,16 +160,18 @@ PlazaWrite PlazaSupportWrites::comment(const QString& taskID, const QString& bod
 }
 
 PlazaWrite PlazaSupportWrites::createView(const QString& name, bool shared, const QStringList& before) {
-    return made(key(QStringLiteral("view.create")), PlazaSupportLists::views(),
-                QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("shared"), shared}, {QStringLiteral("mine"), true}},
-                before, "The view may have been saved", "The view was saved.", "The view was not saved. You can save it again.");
+    PlazaWrite w = made(createViewKey(name), PlazaSupportLists::views(),
+                        QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("shared"), shared}, {QStringLiteral("mine"), true}},
+                        before, "The view may have been saved", "The view was saved.", "The view was not saved. You can save it again.");
+    naming(w, "view", name, "may have been saved");
+    return w;
 }
 
 PlazaWrite PlazaSupportWrites::addRecurring(const QString& clientKey, const QString& clientName, const QString& kind,
                                             const QString& title, qint64 everyDays, const QString& nextDue,
                                             const QStringList& before) {
     // The board lists a deliverable by its client's name, not its key (kept in the detail).
-    PlazaWrite w = made(key(QStringLiteral("recurring.add")), PlazaSupportLists::recurring(),
+    PlazaWrite w = made(addRecurringKey(clientKey, title, kind, QString::number(everyDays), nextDue), PlazaSupportLists::recurring(),
                         QJsonObject{{QStringLiteral("client"), clientName},
                                     {QStringLiteral("title"), title},
                                     {QStringLiteral("kind"), kind},
@@ -134,6 +180,10 @@ PlazaWrite PlazaSupportWrites::addRecurring(const QString& clientKey, const QStr
                         before, "The deliverable may have been added", "The deliverable was added.",
                         "The deliverable was not added. You can add it again.");
     w.detail = QJsonObject{{QStringLiteral("client_key"), clientKey}};
+    naming(w, "deliverable", title, "may have been added");
+    // Added once it went through: the form keeps its values (for the next deliverable), so the
+    // same press again, here or on another page, would schedule it twice. Stopping it lets it go.
+    w.once = true;
     return w;
 }
 
@@ -143,7 +193,9 @@ PlazaWrite PlazaSupportWrites::clientNote(const QString& clientKey, const QStrin
 }
 
 PlazaWrite PlazaSupportWrites::updateTask(const PlazaSupportTask& task, const QString& field, const QString& value) {
-    return changed(key(QStringLiteral("task.update"), task.id), PlazaWrite::Shows::set, PlazaSupportLists::tasks(), task.id,
+    // "support.task.status/<id>": the key every screen that moves the task's status asks (the
+    // product boards' card moves too); the priority has its own.
+    return changed(key(QStringLiteral("task.") + field, task.id), PlazaWrite::Shows::set, PlazaSupportLists::tasks(), task.id,
                    QJsonObject{{field, value}}, "The change may have been saved");
 }
 
@@ -178,9 +230,16 @@ PlazaWrite PlazaSupportWrites::deleteView(const QString& viewID) {
                    "The change to the view may have been saved");
 }
 
-PlazaWrite PlazaSupportWrites::stopRecurring(const QString& recurringID) {
-    return changed(key(QStringLiteral("recurring.stop"), recurringID), PlazaWrite::Shows::gone, PlazaSupportLists::recurring(),
-                   recurringID, {}, "The deliverable may have been stopped");
+PlazaWrite PlazaSupportWrites::stopRecurring(const PlazaSupportRecurring& recurring) {
+    PlazaWrite w = changed(key(QStringLiteral("recurring.stop"), recurring.id), PlazaWrite::Shows::gone, PlazaSupportLists::recurring(),
+                           recurring.id, {}, "The deliverable may have been stopped");
+    // What it was, to let the add of the same deliverable go again once it stopped.
+    w.detail = QJsonObject{{QStringLiteral("client"), recurring.client},
+                           {QStringLiteral("title"), recurring.title},
+                           {QStringLiteral("kind"), recurring.kind},
+                           {QStringLiteral("every_days"), recurring.every_days},
+                           {QStringLiteral("next_due"), recurring.next_due}};
+    return w;
 }
 
 PlazaWrite PlazaSupportWrites::markRead(const PlazaReviewPost& post) {

@@ -8,6 +8,7 @@
 #include "api/write_holds.h"
 #include "records/support.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -36,10 +37,23 @@ namespace PlazaSupportWrites {
 // "support." + action, and "/" + record when there is one.
 QString key(const QString& action, const QString& record = {});
 
+// The keys of the new records' writes: each names the record written (the client or parent and
+// the sent title or name), so one whose answer was lost refuses only itself.
+QString createTaskKey(const QString& title, const QString& clientKey);
+QString addSubtaskKey(const QString& parentID, const QString& title);
+// An upload: the task, the file's name and its bytes (a fingerprint).
+QString attachFileKey(const QString& taskID, const QString& name, const QByteArray& bytes);
+// What every upload of `name` to the task is held under.
+QString attachFilePrefix(const QString& taskID, const QString& name);
+QString createViewKey(const QString& name);
+// A deliverable: its client, title, kind, rhythm (as sent, a number) and first day.
+QString addRecurringKey(const QString& clientKey, const QString& title, const QString& kind, const QString& everyDays,
+                        const QString& nextDue);
+
 // A new record; `before` holds the ids of its list as the press saw it.
 PlazaWrite createTask(const QString& title, const QString& clientKey, const QStringList& before);
 PlazaWrite addSubtask(const QString& parentID, const QString& title, const QStringList& before);
-PlazaWrite attachFile(const QString& taskID, const QString& name, qint64 size, const QStringList& before);
+PlazaWrite attachFile(const QString& taskID, const QString& name, const QByteArray& bytes, const QStringList& before);
 // `typed`: the minutes as typed ("030"), kept to let go of the field.
 PlazaWrite logTime(const QString& taskID, qint64 minutes, const QString& note, const QString& typed, const QStringList& before);
 PlazaWrite comment(const QString& taskID, const QString& body, const QStringList& before);
@@ -57,7 +71,7 @@ PlazaWrite renameView(const QString& viewID, const QString& name, bool shared);
 // `config`: the view's configuration as sent.
 PlazaWrite updateView(const QString& viewID, const QJsonObject& config);
 PlazaWrite deleteView(const QString& viewID);
-PlazaWrite stopRecurring(const QString& recurringID);
+PlazaWrite stopRecurring(const PlazaSupportRecurring& recurring);
 PlazaWrite markRead(const PlazaReviewPost& post);
 // Sent once: a decided post is never decided again.
 PlazaWrite decide(const PlazaReviewPost& post, bool approve);

@@ -8,11 +8,15 @@
 #include "app/header_bar.h"
 #include "support_board/support_board_view.h"
 #include "support_board/support_board_view_parts.h"
+#include "profile/product_boards_model.h"
+#include "support/test_api.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
 #include <QPushButton>
@@ -149,4 +153,35 @@ TEST(ApplicationSupport, PortalsThenWorkAndACommentFromTheKeyboard) {
     for (const auto& r : c.server.requests())
         if (r.method == "POST" && r.path == "/api/support/tasks/t1/comments") ++writes;
     EXPECT_EQ(writes, 1);
+}
+
+// A status change of a task whose answer was lost on the support board is held under the key the
+// product boards' card move asks too: the card of that task does not move until a read tells,
+// while its priority can still change on the board.
+TEST(ApplicationSupport, AHeldStatusChangeHoldsTheProductBoardsMoveOfThatTask) {
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
+    PlazaSupportBoardModel board(client.api, [] {}, PlazaSupportViewMemory(&settings));
+    runTask(board.load());
+    board.setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] { return board.selectedDetail() && board.selectedDetail()->id == "t1"; }));
+    client.server.loseReplies("PATCH", "/api/support/board/tasks/t1", PlazaLostReply::drop, 1);
+    client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::failedWithMessage, 1);
+    runTask(board.update(*board.task(), "status", "In progress"));
+    PlazaProductBoardsModel products(client.api, [] {});
+    runTask(products.load());
+    client.server.clearRequests();
+    client.server.clearFaults();
+    runTask(products.move(QStringLiteral("t1"), QStringLiteral("Done")));
+    int patches = 0;
+    for (const PlazaHttpRequest& r : client.server.requests()) patches += r.method == "PATCH";
+    EXPECT_EQ(patches, 0) << "the card moved while the board's change was held";
+    // The priority is another change.
+    client.server.clearRequests();
+    runTask(board.update(*board.task(), "priority", "High"));
+    patches = 0;
+    for (const PlazaHttpRequest& r : client.server.requests()) patches += r.method == "PATCH";
+    EXPECT_EQ(patches, 1);
 }

@@ -631,9 +631,14 @@ TEST(SupportBoardView, AHeldNewTaskOutlivesItsSheet) {
     for (auto* l : d->findChildren<QLabel*>()) notice |= l->isVisible() && l->text().contains("may have been created");
     EXPECT_TRUE(notice);
     EXPECT_EQ(writesTo(p.client.server, "/api/support/board/tasks"), 1);
-    // The next board read shows the task: the sheet is done and the task is chosen.
+    // The next board read shows the task: the sheet is done and the page offers the task (it
+    // does not move the user onto it); Open chooses it.
     runTask(p.view->model().load());
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_FALSE(p.view->model().selectedTask().has_value());
+    QAbstractButton* open = p.button("Open");
+    ASSERT_TRUE(open && open->isVisible());
+    open->click();
     ASSERT_TRUE(p.view->model().task().has_value());
     EXPECT_EQ(p.view->model().task()->title, "Order shingles");
     EXPECT_EQ(writesTo(p.client.server, "/api/support/board/tasks"), 1);

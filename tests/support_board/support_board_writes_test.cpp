@@ -10,6 +10,7 @@
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
@@ -560,4 +561,295 @@ TEST(SupportBoardWrites, DeletingASavedViewSendsNoBody) {
     EXPECT_FALSE(sentDelete->hasHeader("content-type"));
     EXPECT_EQ(d.model->error(), "");
     for (const auto& v : d.model->savedViews()) EXPECT_NE(v.id, mine.id);
+}
+
+namespace {
+
+void putBoardTasks(PlazaTestClient& c, const QJsonArray& tasks) {
+    QJsonObject s = supportData(c);
+    QJsonObject board = s.value("board").toObject();
+    board.insert("tasks", tasks);
+    s.insert("board", board);
+    c.sandbox->data.insert("support", s);
+}
+
+int subtasksOf(PlazaTestClient& c, const QString& parent) {
+    int n = 0;
+    for (const QJsonValue& t : boardTasks(c)) n += t.toObject().value("parent_id").toString() == parent;
+    return n;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+// A teammate's subtask of the same title, added after the board was read and shown in the task's
+// detail when the user presses Add: the read after a 502 does not take it for the write, so the
+// typed title stays and nothing says it was added.
+TEST(SupportBoardWrites, ASubtaskTwinShownInTheDetailIsNotTheWrite) {
+    WriteDesk b;
+    QJsonArray tasks = boardTasks(b.client);
+    tasks.append(QJsonObject{{"id", "t-teammate"}, {"title", "Order shingles"}, {"client", "Cedar Roofing Co."},
+                             {"client_key", "c-1002"}, {"description", ""}, {"status", "To do"}, {"priority", "Normal"},
+                             {"due_date", ""}, {"version", 1}, {"review_required", false}, {"parent_id", "t1"}});
+    putBoardTasks(b.client, tasks);
+    b.showTask("t1");
+    bool shown = false;
+    for (const PlazaSupportTask& s : b.model->selectedDetail()->subtask_list) shown = shown || s.id == "t-teammate";
+    ASSERT_TRUE(shown) << "the detail shows the teammate's subtask";
+    const int before = subtasksOf(b.client, "t1");
+    b.model->subtaskTitle = "Order shingles";
+    b.client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/support/board/tasks");
+    runTask(b.model->addSubtask(*b.model->task()));
+    EXPECT_NE(b.model->error(), "The subtask was added.");
+    EXPECT_EQ(b.model->subtaskTitle, "Order shingles");
+    EXPECT_EQ(subtasksOf(b.client, "t1"), before);
+}
+
+// A new task, view or deliverable whose answer was lost is held by what was sent: the same one is
+// refused while it is held, another one goes.
+TEST(SupportBoardWrites, AnUnclearNewRecordRefusesOnlyItself) {
+    struct Case {
+        const char* name;
+        QByteArray path;
+        std::function<void(WriteDesk&, const QString&)> type;  // fills in the form with this title or name
+        std::function<void(WriteDesk&)> press;
+    };
+    const QList<Case> cases{
+        {"new task", "/api/support/board/tasks",
+         [](WriteDesk& b, const QString& title) {
+             b.model->newClient = "c-1001";
+             b.model->newTitle = title;
+         },
+         [](WriteDesk& b) { runTask(b.model->createTask()); }},
+        {"new view", "/api/support/board/views",
+         [](WriteDesk& b, const QString& name) {
+             b.model->prepareCreateSheet();
+             b.model->saveViewName = name;
+         },
+         [](WriteDesk& b) { runTask(b.model->saveView(std::nullopt)); }},
+        {"recurring", "/api/support/board/recurring",
+         [](WriteDesk& b, const QString& title) {
+             b.model->prepareRecurringForm();
+             b.model->recurringTitle = title;
+         },
+         [](WriteDesk& b) { runTask(b.model->addRecurring()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDesk b;
+        b.client.server.clearRequests();
+        // The answer is lost and so is the board read after it: the write stays held.
+        b.client.server.loseReplies("POST", c.path, PlazaLostReply::drop, 1);
+        b.client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::failedWithMessage, 1);
+        c.type(b, "Gutter photos");
+        c.press(b);
+        ASSERT_EQ(b.client.api.holds().heldUnder("support.").size(), 1);
+        c.type(b, "Gutter photos");
+        c.press(b);
+        EXPECT_EQ(sent(b.client.server, "POST", c.path), 1) << "the held one again";
+        const QString shown = b.model->error() + b.model->newTaskError + b.model->viewSheetError;
+        EXPECT_TRUE(shown.contains("“Gutter photos” may have been")) << shown.toStdString();
+        c.type(b, "Roof inspection");
+        c.press(b);
+        EXPECT_EQ(sent(b.client.server, "POST", c.path), 2) << "another one";
+    }
+}
+
+// A new version of a file, of the same name and size, is a new upload once the earlier one went
+// through (by its answer, or found by a read after a lost answer); the same bytes again are not.
+// While an upload of the name is held, no version goes.
+TEST(SupportBoardWrites, ANewVersionOfAFileIsAttached) {
+    const QByteArray path = "/api/support/board/tasks/t1/files";
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the first answer lost, then read" : "the first answered");
+        WriteDesk b;
+        QTemporaryDir uploads;
+        const QString notes = uploads.filePath("notes.txt");
+        ASSERT_TRUE(writeFile(notes, "Gutters: version one"));
+        b.showTask("t1");
+        const qsizetype files = detailList(b.client, "t1", "files").size();
+        b.client.server.clearRequests();
+        if (lost) b.client.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+        runTask(b.model->attachFile(*b.model->task(), notes));
+        ASSERT_TRUE(b.client.api.holds().heldUnder("support.").isEmpty());
+        EXPECT_EQ(b.model->error(), lost ? "The file was attached." : "");
+        // The same bytes again.
+        runTask(b.model->attachFile(*b.model->task(), notes));
+        EXPECT_EQ(sent(b.client.server, "POST", path), 1);
+        EXPECT_EQ(b.model->error(), "This file is already attached to the task.");
+        // A new version, as long as the first.
+        ASSERT_TRUE(writeFile(notes, "Gutters: version two"));
+        runTask(b.model->attachFile(*b.model->task(), notes));
+        EXPECT_EQ(sent(b.client.server, "POST", path), 2);
+        EXPECT_EQ(detailList(b.client, "t1", "files").size(), files + 2);
+    }
+    // Held (the answer lost, the read after it too): another version waits for the read.
+    WriteDesk b;
+    QTemporaryDir uploads;
+    const QString notes = uploads.filePath("notes.txt");
+    ASSERT_TRUE(writeFile(notes, "Gutters: version one"));
+    b.showTask("t1");
+    b.client.server.clearRequests();
+    b.client.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+    b.client.server.loseReplies("GET", "/api/support/board/tasks/t1", PlazaLostReply::failedWithMessage, 1);
+    runTask(b.model->attachFile(*b.model->task(), notes));
+    ASSERT_TRUE(b.client.api.holds().heldUnder("support.file.attach/t1/notes.txt/").size() == 1);
+    ASSERT_TRUE(writeFile(notes, "Gutters: version two"));
+    runTask(b.model->attachFile(*b.model->task(), notes));
+    EXPECT_EQ(sent(b.client.server, "POST", path), 1);
+    EXPECT_TRUE(b.model->error().contains("may have been attached")) << b.model->error().toStdString();
+}
+
+// A held change whose record has left the board (another user removed the task) stays held: a
+// read that does not show the record tells nothing of the change.
+TEST(SupportBoardWrites, AHoldStaysWhenItsRecordLeavesTheList) {
+    WriteDesk b;
+    b.showTask("t1");
+    b.client.server.loseReplies("PATCH", "/api/support/board/tasks/t1", PlazaLostReply::drop, 1);
+    b.client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::failedWithMessage, 1);
+    runTask(b.model->update(*b.model->task(), "status", "In progress"));
+    ASSERT_TRUE(b.client.api.holds().isHeld("support.task.status/t1"));
+    QJsonArray rest;
+    for (const QJsonValue& t : boardTasks(b.client))
+        if (t.toObject().value("id").toString() != "t1") rest.append(t);
+    putBoardTasks(b.client, rest);
+    runTask(b.model->load());
+    EXPECT_TRUE(b.client.api.holds().isHeld("support.task.status/t1"));
+}
+
+// A write goes on its way at the press, also while its screen first reads the list it will be
+// recognised in: a second screen's press of the same write meanwhile sends nothing.
+TEST(SupportBoardWrites, AWriteIsOnItsWayWhileItsListIsRead) {
+    WriteDesk a;
+    // A second screen on the same client.
+    auto second = std::make_unique<PlazaSupportBoardModel>(a.client.api, [] {}, PlazaSupportViewMemory(&a.settings));
+    runTask(second->load());
+    second->setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] { return second->selectedDetail() && second->selectedDetail()->id == "t1"; }));
+    // The first screen shows t2; its press for t1 reads t1's entries first, slowly.
+    a.showTask("t2");
+    const PlazaSupportTask t1 = *second->task();
+    const QByteArray path = "/api/support/board/tasks/t1/time";
+    a.client.server.clearRequests();
+    a.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 400);
+    for (PlazaSupportBoardModel* m : {a.model.get(), second.get()}) {
+        m->manualMinutes = "25";
+        m->timeNote = "Call with the owner";
+    }
+    bool first = false;
+    a.start(a.model->logTime(t1), first);
+    ASSERT_TRUE(waitUntil([&] { return a.model->busy(); }));
+    runTask(second->logTime(*second->task()));
+    EXPECT_EQ(sent(a.client.server, "POST", path), 0) << "the second press went while the first was on its way";
+    ASSERT_TRUE(waitUntil([&] { return first; }));
+    EXPECT_EQ(sent(a.client.server, "POST", path), 1);
+}
+
+// A read by another page (a second window on the board) that finds this page's held write: this
+// page says so and lets go of what it sent, so its next press does not send the write again.
+TEST(SupportBoardWrites, AReadByAnotherPageSettlesThisPagesWrite) {
+    WriteDesk a;
+    a.showTask("t1");
+    a.model->supportComment = "Called the owner";
+    a.client.server.loseReplies("POST", "/api/support/tasks/t1/comments", PlazaLostReply::drop, 1);
+    a.client.server.loseReplies("GET", "/api/support/board/tasks/t1", PlazaLostReply::failedWithMessage, 1);
+    runTask(a.model->commentOnTask(*a.model->task()));
+    ASSERT_TRUE(a.client.api.holds().isHeld("support.comment/t1"));
+    auto second = std::make_unique<PlazaSupportBoardModel>(a.client.api, [] {}, PlazaSupportViewMemory(&a.settings));
+    runTask(second->load());
+    second->setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] { return !a.client.api.holds().isHeld("support.comment/t1"); }));
+    EXPECT_EQ(a.model->supportComment, "");
+    runTask(a.model->commentOnTask(*a.model->task()));
+    EXPECT_EQ(sent(a.client.server, "POST", "/api/support/tasks/t1/comments"), 1);
+}
+
+// A new task whose answer was lost, found by a read while the user is on another task: the page
+// says so and offers it; the user stays where they are until they open it.
+TEST(SupportBoardWrites, AFoundNewTaskIsOfferedNotOpened) {
+    WriteDesk b;
+    b.model->newClient = "c-1001";
+    b.model->newTitle = "Order shingles";
+    b.client.server.loseReplies("POST", "/api/support/board/tasks", PlazaLostReply::drop, 1);
+    b.client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::failedWithMessage, 1);
+    runTask(b.model->createTask());
+    ASSERT_EQ(b.client.api.holds().heldUnder("support.task.create/").size(), 1);
+    b.showTask("t2");
+    b.model->supportComment = "Half typed";
+    runTask(b.model->load());
+    ASSERT_TRUE(b.client.api.holds().heldUnder("support.task.create/").isEmpty());
+    EXPECT_EQ(b.model->selectedTask(), QString("t2"));
+    ASSERT_TRUE(b.model->found().has_value());
+    EXPECT_EQ(b.model->found()->text, "“Order shingles” was created.");
+    b.model->openFound();
+    ASSERT_TRUE(b.model->task().has_value());
+    EXPECT_EQ(b.model->task()->title, "Order shingles");
+    EXPECT_FALSE(b.model->found().has_value());
+}
+
+// Saving the working state into a view: a change the user makes to it while the save runs stays
+// (the stored configuration replaces only the state that was sent).
+TEST(SupportBoardWrites, AViewSaveKeepsAChangeMadeWhileItRan) {
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "new view" : "save changes");
+        WriteDesk b;
+        std::optional<PlazaSupportSavedView> mine;
+        for (const auto& v : b.model->savedViews())
+            if (v.mine && !mine) mine = v;
+        ASSERT_TRUE(mine);
+        b.model->applyView(mine->id);
+        PlazaSupportViewState state = b.model->viewState();
+        state.query = "gutters";
+        b.model->setViewState(state);
+        b.client.server.delayReplies(create ? "POST" : "PATCH", "/api/support/board/views", 300);
+        bool done = false;
+        if (create) {
+            b.model->prepareCreateSheet();
+            b.model->saveViewName = "Gutters";
+            b.start([](PlazaSupportBoardModel* m) -> QCoro::Task<void> { co_await m->saveView(std::nullopt); }(b.model.get()),
+                    done);
+        } else {
+            b.start(b.model->updateView(*mine), done);
+        }
+        ASSERT_TRUE(waitUntil([&] { return b.model->busy(); }));
+        state.query = "gutters north";
+        b.model->setViewState(state);
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(b.model->viewState().query, "gutters north");
+        EXPECT_EQ(b.model->error(), "");
+    }
+}
+
+// A deliverable added (its answer lost, then found by a read) is not scheduled again by a second
+// page whose board is older and whose form holds the same values; once it is stopped, the same
+// deliverable may be added again.
+TEST(SupportBoardWrites, ADeliverableIsAddedOnceUntilStopped) {
+    const QByteArray path = "/api/support/board/recurring";
+    WriteDesk a;
+    auto second = std::make_unique<PlazaSupportBoardModel>(a.client.api, [] {}, PlazaSupportViewMemory(&a.settings));
+    runTask(second->load());
+    for (PlazaSupportBoardModel* m : {a.model.get(), second.get()}) {
+        m->prepareRecurringForm();
+        m->recurringTitle = "Weekly roof tips";
+    }
+    a.client.server.clearRequests();
+    a.client.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+    runTask(a.model->addRecurring());
+    ASSERT_TRUE(a.client.api.holds().heldUnder("support.").isEmpty()) << "the read after it found it";
+    EXPECT_FALSE(runTask(second->addRecurring()));
+    EXPECT_EQ(sent(a.client.server, "POST", path), 1);
+    EXPECT_EQ(second->error(), "This deliverable is already scheduled.");
+    // Stopped: it may be added again.
+    std::optional<PlazaSupportRecurring> added;
+    for (const PlazaSupportRecurring& r : a.model->board()->recurring.value_or(QList<PlazaSupportRecurring>{}))
+        if (r.title == "Weekly roof tips") added = r;
+    ASSERT_TRUE(added);
+    runTask(a.model->stopRecurring(*added));
+    runTask(second->load());
+    EXPECT_TRUE(runTask(second->addRecurring()));
+    EXPECT_EQ(sent(a.client.server, "POST", path), 2);
 }
