@@ -184,6 +184,8 @@ void PlazaDocumentsDeskModel::select(const std::optional<QString>& id) { setSele
 void PlazaDocumentsDeskModel::setSelected(const std::optional<QString>& id) {
     if (id == m_selectedID) return;
     m_selectedID = id;
+    // A found draft the user opened (or picked from the list) is no longer offered.
+    if (m_found && id == m_found->id) m_found.reset();
     emit listChanged();
     loadDetail(id);
 }
@@ -358,6 +360,8 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     QPointer<PlazaDocumentsDeskModel> self(this);
     const QString templateID = m_template, title = m_newTitle, signer = m_newSigner, email = m_newEmail,
                   clientID = m_clientID;
+    // What the desk shows at the press: the new draft opens in its place only while it still does.
+    const std::optional<QString> shownAtPress = m_selectedID;
     // A new draft of this template for this signer, among the hub's documents as the press saw them.
     m_createNotice.clear();
     // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
@@ -378,8 +382,16 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
         clearSent(templateID, title, signer, email, clientID);
         emit created(made->id);
         const QString id = made->id;
-        afterLoad([this, id] {
-            setSelected(id);
+        const QString madeTitle = made->title;
+        afterLoad([this, id, madeTitle, shownAtPress] {
+            // The edit form of another draft, or a document chosen since the press, stays: the desk
+            // offers the new draft instead of opening it over what the user is on.
+            if (m_editing || m_selectedID != shownAtPress) {
+                m_found = Found{id, QStringLiteral("The draft “") + madeTitle + QStringLiteral("” was created.")};
+                emit detailChanged();
+            } else {
+                setSelected(id);
+            }
             setBusy(false);
         });
         break;
@@ -563,11 +575,11 @@ void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& read
         if (!r.happened) continue;
         const QString& id = r.write.record;
         if (create) {
-            // Done, as if its answer had come: the form lets go of what it sent, the draft is shown.
+            // Done, as if its answer had come: the form lets go of what it sent. The draft is
+            // offered, not opened: the user may be editing another one, or typing a new one.
             const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(r.write);
             clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);
-            emit created(r.id);
-            setSelected(r.id);
+            if (m_selectedID != r.id) m_found = Found{r.id, r.text};
         } else if (envelope && envelope->id == id && m_selectedID == id) {
             // A save or a signing link that went through shows on the document read.
             applyEnvelope(*envelope, false);
@@ -580,6 +592,22 @@ void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& read
                 m_editing = false;
         }
     }
+    emit detailChanged();
+    emit formChanged();
+}
+
+QString PlazaDocumentsDeskModel::noticeLine() const {
+    if (!m_notice.isEmpty()) return m_notice;
+    return m_found ? m_found->text : QString();
+}
+
+void PlazaDocumentsDeskModel::openFound() {
+    if (!m_found) return;
+    const QString id = m_found->id;
+    m_found.reset();
+    m_notice.clear();
+    m_createNotice.clear();
+    setSelected(id);
     emit detailChanged();
     emit formChanged();
 }

@@ -104,6 +104,18 @@ public:
     const QString& notice() const { return m_notice; }
     // The same for the new-document form: what a read told about its held create.
     const QString& createNotice() const { return m_createNotice; }
+    // A draft the desk knows was made but does not open by itself: a read found a create whose
+    // answer was lost, or a create ended while the edit form of another draft was open. The desk
+    // says so and offers to open it (openFound()); it never moves off what is being edited.
+    struct Found {
+        QString id;
+        QString text;  // what the desk says of it
+    };
+    const std::optional<Found>& found() const { return m_found; }
+    // The line the desk's notice banner shows: what a read told, else what it found.
+    QString noticeLine() const;
+    // "Open the draft": selects the found draft (the user chose to leave what they were on).
+    void openFound();
     // The envelope's signing link the client may open and copy (https only).
     std::optional<QUrl> signingLink() const;
 
@@ -225,5 +237,6 @@ private:
     PlazaTone m_googleNoticeTone = PlazaTone::success;
     QString m_notice;
     QString m_createNotice;
+    std::optional<Found> m_found;
     int m_heldReads = 0;
 };

@@ -165,8 +165,9 @@ TEST_F(DocumentsSandbox, DraftSheetCreatesAndOpensTheDesk) {
 
 // A create whose answer is lost in any of the ways a service loses one: the sheet refuses a
 // second press (also after it is closed and opened again) until the board's next read, which
-// finds the draft: it is reported created and opened. One draft is written however often the
-// user presses.
+// finds the draft: it is reported created and offered; the sheet open for it stays, letting go
+// of what was sent, and the desk opens only when the user asks. One draft is written however
+// often the user presses.
 TEST_F(DocumentsSandbox, LostCreateAnswerHoldsUntilTheBoardShowsTheDraft) {
     for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
                                PlazaLostReply::failedWithMessage}) {
@@ -195,12 +196,25 @@ TEST_F(DocumentsSandbox, LostCreateAnswerHoldsUntilTheBoardShowsTheDraft) {
         runTask(m->create());
         EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
 
-        // The read lands: the draft is there, so the create is done and the desk opens on it.
-        ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); }));
-        EXPECT_FALSE(m->draft());
-        EXPECT_EQ(m->notice(), "Draft “" + title + "” created. Review it, then send it with Google eSignature.");
+        // The read lands: the draft is there, so the create is done. The sheet the user is on
+        // stays; only the fields that still hold what was sent are let go of.
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value(); }));
+        EXPECT_TRUE(desks.isEmpty()) << "the desk opened over the sheet";
+        ASSERT_TRUE(m->draft());
+        EXPECT_EQ(m->title(), "Work order change");
+        EXPECT_EQ(m->signer(), "");
+        EXPECT_EQ(m->email(), "");
+        EXPECT_EQ(m->formError(), "The draft was created; only Plaza's answer was lost.");
+        EXPECT_EQ(m->notice(), "Draft “" + title + "” created; only Plaza's answer was lost.");
         EXPECT_TRUE(client.api.holds().heldUnder("documents.create/").isEmpty());
+        EXPECT_FALSE(m->canCreate());
         EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+        // "Open the draft": the user leaves the sheet for the desk on it.
+        const QString found = m->found()->id;
+        m->openFound();
+        EXPECT_EQ(desks, QStringList{found});
+        EXPECT_FALSE(m->draft());
+        EXPECT_FALSE(m->found());
     }
 }
 
@@ -286,11 +300,51 @@ TEST_F(DocumentsSandbox, AHeldCreateIsToldByTheDraftItMadeNotByALikeOne) {
         server.clearRequests();
         server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
         runTask(m->create());
-        ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); })) << "the draft made reads as not made";
-        EXPECT_FALSE(m->draft());
-        EXPECT_EQ(m->notice(), "Draft “Work order change for Ann” created. Review it, then send it with Google eSignature.");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value(); })) << "the draft made reads as not made";
+        EXPECT_TRUE(m->draft());
+        EXPECT_EQ(m->notice(), "Draft “Work order change for Ann” created; only Plaza's answer was lost.");
         runTask(m->create());
         EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+    }
+}
+
+// A read that finds a held create, and a create's own answer, never close a draft sheet the user
+// is typing in: the sheet keeps what was typed for the next draft, the board says what was made
+// and offers to open it; the desk opens only when the user asks.
+TEST_F(DocumentsSandbox, AFoundDraftNeverClosesTheSheetBeingTypedIn) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "a read finds a held create" : "the create's own answer");
+        auto m = home(PlazaDocumentKind::cancellation);
+        QStringList desks;
+        QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+        m->startNew(PlazaDocumentKind::cancellation);
+        m->setSigner("Ann");
+        m->setEmail("a@b.example");
+        if (lost) server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+        else server.delayReplies("POST", "/api/esign", 300, 1);
+        server.delayReplies("GET", "/api/esign/hub", 400, 1);  // the read after it, slow
+        m->create();
+        // The user closes the sheet and starts the next one, for another signer.
+        m->closeDraft();
+        m->startNew(PlazaDocumentKind::cancellation);
+        m->setTitle("Cancellation for Bo");
+        m->setSigner("Bo");
+        m->setEmail("bo@b.example");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value() && !m->isBusy() && !m->isLoading(); }));
+        ASSERT_TRUE(m->draft()) << "the sheet being typed in was closed";
+        EXPECT_EQ(m->title(), "Cancellation for Bo");
+        EXPECT_EQ(m->signer(), "Bo");
+        EXPECT_EQ(m->email(), "bo@b.example");
+        EXPECT_TRUE(desks.isEmpty()) << "the desk opened over the sheet";
+        EXPECT_TRUE(m->noticeLine().startsWith("Draft “Cancellation form” created")) << m->noticeLine().toStdString();
+        EXPECT_TRUE(m->canCreate());
+        const QString found = m->found()->id;
+        EXPECT_TRUE(std::any_of(m->items().begin(), m->items().end(), [&](const PlazaDocumentCard& c) { return c.id == found; }));
+        m->openFound();
+        EXPECT_EQ(desks, QStringList{found});
+        EXPECT_FALSE(m->draft());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+        server.clearRequests();
     }
 }
 
@@ -526,10 +580,52 @@ TEST_F(DocumentsSandbox, DeskWritesWithALostAnswerAreNotRepeated) {
             } else if (name == "send") {
                 EXPECT_EQ(m->envelope()->status, "Sent");
             } else if (name == "create") {
-                ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->title.startsWith("Held draft"); }));
+                // The draft is offered; the desk stays on the document it shows until asked.
+                ASSERT_TRUE(waitUntil([&] { return m->found().has_value(); }));
+                EXPECT_EQ(m->selectedID(), k.document);
                 EXPECT_EQ(m->newTitle(), "");
+                m->openFound();
+                ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->title.startsWith("Held draft"); }));
             }
         }
+    }
+}
+
+// A read that finds a held create, and a create's own answer, never take the desk off the draft
+// whose edit form is open: what was typed stays, the desk says what was made and offers to open
+// it.
+TEST_F(DocumentsSandbox, AFoundDraftNeverTakesTheDeskOffTheDraftBeingEdited) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "a read finds a held create" : "the create's own answer");
+        auto m = desk(QStringLiteral("wo3"), false);
+        ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+        m->setTemplateID("work-order");
+        m->setNewTitle("Extra pages");
+        m->setNewSigner("Ann");
+        m->setNewEmail("a@b.example");
+        if (lost) server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+        server.delayReplies("GET", "/api/esign/hub", 400, 1);  // the read after it, slow
+        runTask(m->create());
+        // Meanwhile the user edits the draft shown.
+        m->setEditing(true);
+        m->setDraftTitle("Typed title");
+        m->setDraftBody("Typed body");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value() && !m->isBusy() && !m->isLoading(); }));
+        EXPECT_EQ(m->selectedID(), "wo3");
+        EXPECT_TRUE(m->isEditing()) << "the edit form closed";
+        EXPECT_EQ(m->draftTitle(), "Typed title");
+        EXPECT_EQ(m->draftBody(), "Typed body");
+        EXPECT_EQ(m->envelope()->id, "wo3");
+        EXPECT_FALSE(m->noticeLine().isEmpty());
+        const QString found = m->found()->id;
+        EXPECT_NE(found, "wo3");
+        EXPECT_EQ(m->newSigner(), "") << "the form keeps what a create that was made sent";
+        m->openFound();
+        ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->id == found; }));
+        EXPECT_EQ(m->envelope()->title, "Extra pages");
+        EXPECT_FALSE(m->found());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+        server.clearRequests();
     }
 }
 
