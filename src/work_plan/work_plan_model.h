@@ -227,7 +227,7 @@ private:
     QCoro::Task<void> readLeadsWhereTheyWent(QStringList leads);
     // An outcome of `leadID` is known to be recorded (saved, or a read showed it): its call is
     // over, and the notes sent with it leave the form.
-    void outcomeRecorded(const QString& leadID, const QString& sentNotes);
+    void outcomeRecorded(const QString& leadID, const QString& sentNotes, bool endsCall);
     QString reminderPerson() const;
     void setBusy(bool on);
     void setError(const QString& text);

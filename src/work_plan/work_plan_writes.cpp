@@ -127,7 +127,7 @@ PlazaWrite call(const QString& lead, const QString& name) {
 }
 
 PlazaWrite outcome(const QString& lead, const QString& name, const QString& outcome, const QString& notes,
-                   std::optional<qint64> attempts, const QString& query) {
+                   std::optional<qint64> attempts, const QString& query, bool endsCall) {
     PlazaWrite w;
     w.key = outcomeKey(lead);
     w.list = leadsList;
@@ -147,8 +147,26 @@ PlazaWrite outcome(const QString& lead, const QString& name, const QString& outc
     }
     w.happened = QStringLiteral("The outcome for %1 was saved; only Plaza's answer was lost.").arg(name);
     w.missed = QStringLiteral("The outcome for %1 was not saved. You can save it again.").arg(name);
-    w.detail = QJsonObject{{QStringLiteral("notes"), notes}, {QStringLiteral("query"), query}};
+    w.detail = QJsonObject{{QStringLiteral("notes"), notes},
+                           {QStringLiteral("query"), query},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("ends_call"), endsCall}};
     return w;
 }
+
+bool outcomeUntold(const PlazaWrite& write) {
+    return write.shows == PlazaWrite::Shows::nothing || write.detail.value(QStringLiteral("untold")).toBool();
+}
+
+PlazaWrite outcomeNowUntold(PlazaWrite write, const QString& name) {
+    write.detail.insert(QStringLiteral("untold"), true);
+    write.notice = QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost, and Plaza no longer lists "
+                                  "the lead where it can be read. Check the lead, then press “I checked” before saving it "
+                                  "again.")
+                       .arg(name);
+    return write;
+}
+
+bool outcomeEndsCall(const PlazaWrite& write) { return write.detail.value(QStringLiteral("ends_call")).toBool(); }
 
 }  // namespace PlazaWorkPlanWrites
