@@ -99,7 +99,9 @@ std::optional<PlazaDocumentTemplate> PlazaDocumentsDeskModel::chosenTemplate() c
 }
 
 bool PlazaDocumentsDeskModel::canCreate() const {
-    return !m_busy && !m_template.isEmpty() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty() &&
+    // A template of the hub shown: the hub's documents are what a later read tells the new draft
+    // from (without them an older draft like it would read as the one made).
+    return !m_busy && chosenTemplate() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty() &&
            m_api.holds().canSend(PlazaDocumentHolds::createKey(m_template));
 }
 
@@ -366,8 +368,8 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     m_createNotice.clear();
     // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
-    PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::create(templateID, title, signer, email, clientID,
-                                                                      m_hub ? plazaIdsOf(m_hub->items) : QStringList()));
+    PlazaWriteFlight flight(m_api.holds(),
+                            PlazaDocumentHolds::create(templateID, title, signer, email, clientID, plazaIdsOf(m_hub->items)));
     if (!flight) {
         setBusy(false);
         setError(flight.refusal());
@@ -384,14 +386,7 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
         const QString id = made->id;
         const QString madeTitle = made->title;
         afterLoad([this, id, madeTitle, shownAtPress] {
-            // The edit form of another draft, or a document chosen since the press, stays: the desk
-            // offers the new draft instead of opening it over what the user is on.
-            if (m_editing || m_selectedID != shownAtPress) {
-                m_found = Found{id, QStringLiteral("The draft “") + madeTitle + QStringLiteral("” was created.")};
-                emit detailChanged();
-            } else {
-                setSelected(id);
-            }
+            openOrOffer(id, QStringLiteral("The draft “") + madeTitle + QStringLiteral("” was created."), shownAtPress);
             setBusy(false);
         });
         break;
@@ -443,6 +438,8 @@ QCoro::Task<void> PlazaDocumentsDeskModel::save() {
     if (!self) co_return;
     switch (landing) {
     case PlazaWriteFlight::Landing::done:
+        // The Google Doc made of the document's earlier text is no longer the document.
+        m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(id));
         // Only while the saved document is still the one shown; the form closes unless text was
         // typed while the save ran (that text stays, unsaved).
         if (m_selectedID == id) {
@@ -574,6 +571,8 @@ void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& read
         if (create) m_createNotice = r.text;
         if (!r.happened) continue;
         const QString& id = r.write.record;
+        // A save that went through: a Google Doc made of the earlier text is no longer the document.
+        if (r.key.startsWith(QLatin1String("documents.save/"))) m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(id));
         if (create) {
             // Done, as if its answer had come: the form lets go of what it sent. The draft is
             // offered, not opened: the user may be editing another one, or typing a new one.
@@ -621,5 +620,17 @@ void PlazaDocumentsDeskModel::openSigningLink() {
 }
 
 void PlazaDocumentsDeskModel::proposalCreated(const QString& id) {
-    afterLoad([this, id] { setSelected(id); });
+    const std::optional<QString> shown = m_selectedID;
+    afterLoad([this, id, shown] { openOrOffer(id, QStringLiteral("The proposal was created."), shown); });
+}
+
+void PlazaDocumentsDeskModel::openOrOffer(const QString& id, const QString& text, const std::optional<QString>& shownBefore) {
+    // The edit form of a draft, or a document chosen since, stays: the desk offers the new one
+    // instead of opening it over what the user is on.
+    if (m_editing || m_selectedID != shownBefore) {
+        m_found = Found{id, text};
+        emit detailChanged();
+        return;
+    }
+    setSelected(id);
 }

@@ -202,6 +202,9 @@ private:
     // (its fields let go of what it sent), a save or a signing link that happened shows as done
     // on the envelope read (`envelope`, when the read was of one).
     void applyReadings(const QList<PlazaWriteReading>& readings, const std::optional<PlazaEnvelopeDetail>& envelope = {});
+    // Selects a document just made, unless the user is editing or chose another document since
+    // `shownBefore` was shown: then it is offered (found()).
+    void openOrOffer(const QString& id, const QString& text, const std::optional<QString>& shownBefore);
     // Clears each new-document field that still holds what a create sent.
     void clearSent(const QString& templateID, const QString& title, const QString& signer, const QString& email,
                    const QString& clientID);

@@ -629,6 +629,53 @@ TEST_F(DocumentsSandbox, AFoundDraftNeverTakesTheDeskOffTheDraftBeingEdited) {
     }
 }
 
+// The desk's writes keep to what they were made for: a create waits for the hub (a read tells
+// the new draft from the drafts the press saw listed); a Google Doc made is not made again until
+// the draft's texts were saved since; a proposal the builder made opens only when the user is not
+// editing a draft meanwhile (it is offered then).
+TEST_F(DocumentsSandbox, DeskWritesKeepToWhatTheyWereMadeFor) {
+    {
+        SCOPED_TRACE("a create before the hub");
+        PlazaDocumentsDeskModel m(client.api, [] {}, std::nullopt, false, &opener, &clipboard);
+        m.setTemplateID("work-order");
+        m.setNewSigner("Ann");
+        m.setNewEmail("a@b.example");
+        EXPECT_FALSE(m.canCreate());
+        server.clearRequests();
+        runTask(m.create());
+        EXPECT_TRUE(requestsTo(server, "POST", "/api/esign").isEmpty());
+    }
+    {
+        SCOPED_TRACE("a Google Doc, then a save");
+        auto m = desk(QStringLiteral("wo3"));
+        ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+        server.clearRequests();
+        runTask(m->sendWithGoogle("wo3"));
+        ASSERT_EQ(requestsTo(server, "POST", "/api/esign/wo3/google-doc").size(), 1);
+        EXPECT_FALSE(m->canSendWithGoogle("wo3")) << "the Doc just made would be made twice";
+        m->setEditing(true);
+        m->setDraftBody("Two more pages, revised.");
+        runTask(m->save());
+        ASSERT_TRUE(waitUntil([&] { return !m->isBusy(); }));
+        EXPECT_EQ(m->envelope()->body, "Two more pages, revised.");
+        EXPECT_TRUE(m->canSendWithGoogle("wo3")) << "the Doc made of the earlier text keeps the new one from Google";
+    }
+    {
+        SCOPED_TRACE("a proposal made while a draft is edited");
+        auto m = desk(QStringLiteral("wo3"), false);
+        ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+        m->setEditing(true);
+        m->setDraftTitle("Typed title");
+        m->proposalCreated("e6");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value() && !m->isLoading(); }));
+        EXPECT_EQ(m->selectedID(), "wo3");
+        EXPECT_TRUE(m->isEditing());
+        EXPECT_EQ(m->draftTitle(), "Typed title");
+        m->openFound();
+        EXPECT_EQ(m->selectedID(), "e6");
+    }
+}
+
 // The new-document form's client: a search whose hits leave the chosen client out forgets it,
 // so a client the user can no longer see is not sent.
 TEST_F(DocumentsSandbox, DeskForgetsAChosenClientTheNewHitsLeaveOut) {
