@@ -772,7 +772,7 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
             PlazaWriteHolds& holds = m_api.holds();
             if (!holds.holdsOn(leadsList)) return;
             const QList<PlazaSeen> rows = plazaSeenAll(page.leads);
-            applyReadings(holds.read(leadsList, stamp, rows, /*complete=*/false));
+            applyReadings(holds.read(leadsList, stamp, tellingRows(holds, stamp, rows), /*complete=*/false));
             elsewhere = holds.unseen(leadsList, rows);
         }));
     auto page = co_await std::move(loading);
@@ -816,7 +816,8 @@ QCoro::Task<void> PlazaWorkPlanModel::readLeadsWhereTheyWent(QStringList leads) 
             if (!found.isEmpty()) {
                 listed = true;
                 // What it tells belongs to the lead, whatever became of the page.
-                const QList<PlazaWriteReading> readings = plazaReadList(*holds, leadsList, stamp, found, /*complete=*/false);
+                const QList<PlazaWriteReading> readings =
+                    holds->read(leadsList, stamp, tellingRows(*holds, stamp, plazaSeenAll(found)), /*complete=*/false);
                 if (self) applyReadings(readings);
                 break;
             }
@@ -828,15 +829,33 @@ QCoro::Task<void> PlazaWorkPlanModel::readLeadsWhereTheyWent(QStringList leads) 
         }
         // Listed nowhere the service lists leads: no read can tell any more. The notice says
         // what to check and the user may lift the hold ("I checked").
-        if (!listed && !failed && searchedAll && holds->isHeld(outcomeKey(id))) {
-            const auto now = holds->held(outcomeKey(id));
-            PlazaWriteHolds::Hold updated;
-            updated.write = outcomeNowUntold(now->write, now->write.detail.value(QStringLiteral("name")).toString());
-            updated.notice = updated.write.notice;
-            holds->hold(outcomeKey(id), std::move(updated));
-        }
+        if (!listed && !failed && searchedAll) outcomeUntold(*holds, id);
         if (!self) co_return;
     }
+}
+
+QList<PlazaSeen> PlazaWorkPlanModel::tellingRows(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaSeen>& rows) {
+    QList<PlazaSeen> out;
+    out.reserve(rows.size());
+    for (const PlazaSeen& row : rows) {
+        const auto hold = holds.held(outcomeKey(row.id));
+        if (hold && hold->write.shows == PlazaWrite::Shows::set && holds.canSettle(outcomeKey(row.id), stamp) &&
+            !outcomeRowTells(hold->write, row.fields)) {
+            outcomeUntold(holds, row.id);
+            continue;
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+void PlazaWorkPlanModel::outcomeUntold(PlazaWriteHolds& holds, const QString& lead) {
+    const auto now = holds.held(outcomeKey(lead));
+    if (!now || PlazaWorkPlanWrites::outcomeUntold(now->write)) return;
+    PlazaWriteHolds::Hold updated;
+    updated.write = outcomeNowUntold(now->write, now->write.detail.value(QStringLiteral("name")).toString());
+    updated.notice = updated.write.notice;
+    holds.hold(outcomeKey(lead), std::move(updated));
 }
 
 std::optional<QString> PlazaWorkPlanModel::applyLeads(PlazaSalesLeads page) {

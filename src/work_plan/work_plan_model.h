@@ -223,6 +223,12 @@ private:
     // What reads told about held writes: the notice says it, and a write that happened lets go
     // of what it sent (only where the field still holds it).
     void applyReadings(const QList<PlazaWriteReading>& readings);
+    // The rows of a lead read that can tell about their leads' held outcomes; a row that cannot
+    // (its attempts moved by more than the outcome sent) marks its hold as one the user lifts.
+    static QList<PlazaSeen> tellingRows(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaSeen>& rows);
+    // A held outcome of `lead` no read can tell about any more: its notice says what to check and
+    // the user may lift it ("I checked").
+    static void outcomeUntold(PlazaWriteHolds& holds, const QString& lead);
     // The lead rows a page did not show whose held outcomes are read where the leads went.
     QCoro::Task<void> readLeadsWhereTheyWent(QStringList leads);
     // An outcome of `leadID` is known to be recorded (saved, or a read showed it): its call is

@@ -160,13 +160,22 @@ bool outcomeUntold(const PlazaWrite& write) {
 
 PlazaWrite outcomeNowUntold(PlazaWrite write, const QString& name) {
     write.detail.insert(QStringLiteral("untold"), true);
-    write.notice = QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost, and Plaza no longer lists "
-                                  "the lead where it can be read. Check the lead, then press “I checked” before saving it "
+    write.notice = QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost, and the lead as Plaza "
+                                  "lists it now cannot tell. Check the lead's calls, then press “I checked” before saving it "
                                   "again.")
                        .arg(name);
     return write;
 }
 
 bool outcomeEndsCall(const PlazaWrite& write) { return write.detail.value(QStringLiteral("ends_call")).toBool(); }
+
+bool outcomeRowTells(const PlazaWrite& write, const QJsonObject& row) {
+    const QJsonValue expected = write.match.value(QStringLiteral("attempts"));
+    const QJsonValue attempts = row.value(QStringLiteral("attempts"));
+    if (!expected.isDouble() || !attempts.isDouble()) return false;
+    // One more than at the press, or as at the press: anything else was written meanwhile.
+    const double have = attempts.toDouble();
+    return have == expected.toDouble() || have == expected.toDouble() - 1;
+}
 
 }  // namespace PlazaWorkPlanWrites

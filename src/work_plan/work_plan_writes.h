@@ -14,7 +14,9 @@
 //                                               interested) is read where it went: among all
 //                                               leads, found by its number or name, on whichever
 //                                               page lists it. Where no read lists it any more,
-//                                               the user lifts the hold once they have looked.
+//                                               the user lifts the hold once they have looked;
+//                                               so too where the lead's attempts moved by more
+//                                               than this one outcome (another was recorded).
 //                                               It ends the lead's call only when that call had
 //                                               started (or was held) at the press.
 // A create's `before` is the list as the press saw it; without that list no read can tell.
@@ -67,5 +69,9 @@ bool outcomeUntold(const PlazaWrite& write);
 // The same write, marked as one no read can tell about, with the notice that says what to check.
 PlazaWrite outcomeNowUntold(PlazaWrite write, const QString& name);
 bool outcomeEndsCall(const PlazaWrite& write);
+// Whether a lead row a read shows can tell about a held outcome: its attempts are those of the
+// press or one more. More (another outcome was recorded since) or fewer cannot say whether this
+// one was: the hold then waits for the user's "I checked".
+bool outcomeRowTells(const PlazaWrite& write, const QJsonObject& row);
 
 }  // namespace PlazaWorkPlanWrites

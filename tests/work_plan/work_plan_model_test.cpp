@@ -520,6 +520,47 @@ TEST_F(WorkPlanModel, AHeldOutcomeIsReadWhereverTheLeadIsListedOrTheUserChecks) 
     }
 }
 
+// A held outcome is told by the lead's row only while the row's attempts are those of the press
+// or one more: another outcome recorded since (by someone else) moves them further, and the row
+// can no longer say whether this one was. It is not taken as "not saved" (a second save would
+// record it twice); the hold says what to check and the user lifts it.
+TEST_F(WorkPlanModel, AHeldOutcomeIsNotToldByALeadAnotherOutcomeMovedSince) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    const QByteArray path = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+    model->setOutcome("voicemail");
+    model->setOutcomeNotes("Left a message");
+    server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_EQ(model->held().size(), 1);
+    EXPECT_FALSE(model->held().first().liftable);
+
+    // Another salesperson records another outcome for the lead.
+    QJsonObject sales = c.sandbox->data.value("sales").toObject();
+    QJsonArray leads = sales.value("leads").toArray();
+    for (qsizetype i = 0; i < leads.size(); ++i) {
+        QJsonObject l = leads[i].toObject();
+        if (l.value("id").toString() != lead.id) continue;
+        l.insert("attempts", l.value("attempts").toInt() + 1);
+        l.insert("last_outcome", "no_answer");
+        leads[i] = l;
+    }
+    sales.insert("leads", leads);
+    c.sandbox->data.insert("sales", sales);
+
+    runTask(model->loadTab());
+    ASSERT_EQ(model->held().size(), 1) << "the read took another outcome's row as telling";
+    EXPECT_FALSE(model->canSaveOutcome());
+    EXPECT_EQ(model->outcomeNotes(), "Left a message");
+    const PlazaWorkPlanModel::Held held = model->held().first();
+    EXPECT_TRUE(held.liftable);
+    EXPECT_TRUE(held.notice.contains("I checked")) << held.notice.toStdString();
+    model->liftHeld(held.key);
+    EXPECT_TRUE(model->canSaveOutcome());
+    EXPECT_EQ(count("POST", path), 1);
+}
+
 // An outcome sent before the lead's call started is not that call's: a read that finds it later
 // leaves the call as done (the lead is not called again) until the call's own outcome is
 // recorded.
