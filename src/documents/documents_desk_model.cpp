@@ -37,9 +37,9 @@ PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<vo
         const quint64 stamp = m_api.holds().readStarted();
         m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
             // Before the desk keeps the hub: it drops the signers' e-mails a create is told by.
-            const QList<PlazaWriteReading> readings = PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
+            // What the read tells comes back through the holds' settled signal (told()).
+            PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
             applyHub(std::move(hub));
-            applyReadings(readings);
             // A held save (or a signing link the hub does not list) is told by its own record.
             readHeldEnvelopes();
         });
@@ -50,6 +50,8 @@ PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<vo
             emit formChanged();
         }
     });
+    // Whichever screen's read told (this desk's, another desk's or the home's): the desk says it.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaDocumentsDeskModel::told);
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) setError(m_load.errorText());
         emit listChanged();
@@ -562,34 +564,42 @@ QCoro::Task<void> PlazaDocumentsDeskModel::readHeldEnvelopes() {
     emit detailChanged();
 }
 
-void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& readings,
-                                            const std::optional<PlazaEnvelopeDetail>& envelope) {
-    if (readings.isEmpty()) return;
-    for (const PlazaWriteReading& r : readings) {
-        m_notice = r.text;
-        const bool create = r.key.startsWith(QLatin1String("documents.create/"));
-        if (create) m_createNotice = r.text;
-        if (!r.happened) continue;
-        const QString& id = r.write.record;
+void PlazaDocumentsDeskModel::told(const PlazaWriteReading& r) {
+    if (!r.key.startsWith(QLatin1String("documents."))) return;
+    m_notice = r.text;
+    const bool create = r.key.startsWith(QLatin1String("documents.create/"));
+    if (create) m_createNotice = r.text;
+    if (r.happened) {
         // A save that went through: a Google Doc made of the earlier text is no longer the document.
-        if (r.key.startsWith(QLatin1String("documents.save/"))) m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(id));
+        if (r.key.startsWith(QLatin1String("documents.save/")))
+            m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(r.write.record));
         if (create) {
             // Done, as if its answer had come: the form lets go of what it sent. The draft is
             // offered, not opened: the user may be editing another one, or typing a new one.
             const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(r.write);
             clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);
             if (m_selectedID != r.id) m_found = Found{r.id, r.text};
-        } else if (envelope && envelope->id == id && m_selectedID == id) {
-            // A save or a signing link that went through shows on the document read.
-            applyEnvelope(*envelope, false);
-            const QJsonObject& t = r.write.detail;
-            if (r.key.startsWith(QLatin1String("documents.save/")) &&
-                t.value(QStringLiteral("title")).toString() == m_draftTitle &&
-                t.value(QStringLiteral("body")).toString() == m_draftBody &&
-                t.value(QStringLiteral("signer_name")).toString() == m_draftSigner &&
-                t.value(QStringLiteral("signer_email")).toString() == m_draftEmail)
-                m_editing = false;
         }
+    }
+    emit detailChanged();
+    emit formChanged();
+}
+
+void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& readings,
+                                            const std::optional<PlazaEnvelopeDetail>& envelope) {
+    if (readings.isEmpty() || !envelope) return;
+    for (const PlazaWriteReading& r : readings) {
+        const QString& id = r.write.record;
+        if (!r.happened || envelope->id != id || m_selectedID != id) continue;
+        // A save or a signing link that went through shows on the document read; the edit form
+        // closes only while it holds just what was saved.
+        applyEnvelope(*envelope, false);
+        const QJsonObject& t = r.write.detail;
+        if (r.key.startsWith(QLatin1String("documents.save/")) && t.value(QStringLiteral("title")).toString() == m_draftTitle &&
+            t.value(QStringLiteral("body")).toString() == m_draftBody &&
+            t.value(QStringLiteral("signer_name")).toString() == m_draftSigner &&
+            t.value(QStringLiteral("signer_email")).toString() == m_draftEmail)
+            m_editing = false;
     }
     emit detailChanged();
     emit formChanged();

@@ -198,10 +198,12 @@ private:
     void applyEnvelope(const PlazaEnvelopeDetail& e, bool fillDrafts);
     // Reads by id the documents with a held save or send (where a read can tell about them).
     QCoro::Task<void> readHeldEnvelopes();
-    // What reads told about held writes: the notice says it; a create that happened is selected
-    // (its fields let go of what it sent), a save or a signing link that happened shows as done
-    // on the envelope read (`envelope`, when the read was of one).
-    void applyReadings(const QList<PlazaWriteReading>& readings, const std::optional<PlazaEnvelopeDetail>& envelope = {});
+    // What a read (of any screen on this client) told about a held write: the notice says it; a
+    // create that happened lets go of what it sent and its draft is offered (found()).
+    void told(const PlazaWriteReading& reading);
+    // What this desk's own read of `envelope` told: a save or a signing link that happened shows
+    // on the document read, when it is the one shown.
+    void applyReadings(const QList<PlazaWriteReading>& readings, const std::optional<PlazaEnvelopeDetail>& envelope);
     // Selects a document just made, unless the user is editing or chose another document since
     // `shownBefore` was shown: then it is offered (found()).
     void openOrOffer(const QString& id, const QString& text, const std::optional<QString>& shownBefore);

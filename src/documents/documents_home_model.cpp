@@ -19,14 +19,18 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
         // A read that starts now can tell whether a create whose answer was lost happened.
         const quint64 stamp = m_api.holds().readStarted();
         m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
-            const QList<PlazaWriteReading> readings = PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
+            // The board first, so what the read tells names the drafts as it now lists them; the
+            // board keeps no signers' e-mails, the read is of the hub's own documents.
+            const QList<PlazaDocumentSummary> items = hub.items;
             showHub(std::move(hub));
-            for (const PlazaWriteReading& r : readings) applyReading(r);
+            PlazaDocumentHolds::readHub(m_api.holds(), stamp, items);
         });
     });
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("documents.create/"))) emit formChanged();
     });
+    // Whichever screen's read told (this board's, or a desk's): the home says it.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaDocumentsHomeModel::applyReading);
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) m_error = m_load.errorText();
         emit changed();
@@ -316,12 +320,13 @@ void PlazaDocumentsHomeModel::openFound() {
 }
 
 void PlazaDocumentsHomeModel::applyReading(const PlazaWriteReading& reading) {
-    if (!reading.key.startsWith(QLatin1String("documents.create/"))) {
-        // A signing link the board's read told about: the board says so.
+    if (reading.key.startsWith(QLatin1String("documents.send/"))) {
+        // A signing link a read told about: the board says so.
         m_notice = reading.text;
         emit changed();
         return;
     }
+    if (!reading.key.startsWith(QLatin1String("documents.create/"))) return;
     const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(reading.write);
     // A sheet open for the template, and not busy with another create.
     const bool open = m_draft && m_draft->templ.id == sent.templateID && !m_busy;

@@ -137,8 +137,8 @@ private:
     void setError(const QString& text);
     void fail(const std::exception_ptr& error);
     std::optional<PlazaDocumentTemplate> templateFor(PlazaDocumentKind kind) const;
-    // What a hub read told about a held create: a draft it made is reported as created (and
-    // opened when its sheet is the one still open); one it did not make leaves the sheet as
+    // What a read (of any screen on this client) told about a held create or signing link: a
+    // draft it made is reported as created and offered; one it did not make leaves the sheet as
     // typed, saying so.
     void applyReading(const PlazaWriteReading& reading);
     // The sheet's create made its draft: the sheet it was pressed on closes (when it is still

@@ -123,6 +123,11 @@ PlazaWorkPlanModel::PlazaWorkPlanModel(PlazaAPI& api, Handoffs handoffs, std::fu
     QObject::connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(kHeld)) emitChanged();
     });
+    // What a read told about a held write, whichever visit of this page (or other screen on the
+    // client) made the read: this page says it and lets go of what was sent.
+    QObject::connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key.startsWith(kHeld)) applyReadings({reading});
+    });
 }
 
 PlazaWorkPlanModel::~PlazaWorkPlanModel() = default;
@@ -502,7 +507,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
     auto loading = fetch(
         workPlan(m_api, asked), [this, generation, asked] { return generation == m_planGen && asked == m_person; },
         std::function<void(const PlazaWorkPlan&)>([this, stamp](const PlazaWorkPlan& plan) {
-            applyReadings(plazaReadList(m_api.holds(), planList(plan.person.id), stamp, entries(plan)));
+            plazaReadList(m_api.holds(), planList(plan.person.id), stamp, entries(plan));
         }));
     auto plan = co_await std::move(loading);
     if (!plan) co_return;
@@ -519,7 +524,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTeam() {
         std::function<void(const PlazaTeamSnapshot&)>([this, stamp](const PlazaTeamSnapshot& snapshot) {
             // The teammate's plan is the same list as their Follow up.
             if (snapshot.person && snapshot.plan)
-                applyReadings(plazaReadList(m_api.holds(), planList(snapshot.person->id), stamp, entries(*snapshot.plan)));
+                plazaReadList(m_api.holds(), planList(snapshot.person->id), stamp, entries(*snapshot.plan));
         }));
     auto snapshot = co_await std::move(loading);
     if (!snapshot) co_return;
@@ -541,7 +546,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
     const quint64 stamp = m_api.holds().readStarted();
     auto loading = fetch(adminTasks(m_api), [this, generation] { return generation == m_tasksGen; },
                          std::function<void(const PlazaAdminTasks&)>([this, stamp](const PlazaAdminTasks& tasks) {
-                             applyReadings(plazaReadList(m_api.holds(), tasksList, stamp, tasks.tasks));
+                             plazaReadList(m_api.holds(), tasksList, stamp, tasks.tasks);
                          }));
     auto tasks = co_await std::move(loading);
     if (!tasks) co_return;
@@ -558,7 +563,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
                              // Each call's coach notes, for the notes held on it.
                              if (m_api.holds().heldUnder(noteKey(QString())).isEmpty()) return;
                              for (const PlazaCall& call : page.calls)
-                                 applyReadings(plazaReadList(m_api.holds(), notesList(call.id), stamp, call.coach_notes));
+                                 plazaReadList(m_api.holds(), notesList(call.id), stamp, call.coach_notes);
                          }));
     auto page = co_await std::move(loading);
     if (!page) co_return;
@@ -772,7 +777,7 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
             PlazaWriteHolds& holds = m_api.holds();
             if (!holds.holdsOn(leadsList)) return;
             const QList<PlazaSeen> rows = plazaSeenAll(page.leads);
-            applyReadings(holds.read(leadsList, stamp, tellingRows(holds, stamp, rows), /*complete=*/false));
+            holds.read(leadsList, stamp, tellingRows(holds, stamp, rows), /*complete=*/false);
             elsewhere = holds.unseen(leadsList, rows);
         }));
     auto page = co_await std::move(loading);
@@ -815,10 +820,9 @@ QCoro::Task<void> PlazaWorkPlanModel::readLeadsWhereTheyWent(QStringList leads) 
                 if (row.id == id) found.append(row);
             if (!found.isEmpty()) {
                 listed = true;
-                // What it tells belongs to the lead, whatever became of the page.
-                const QList<PlazaWriteReading> readings =
-                    holds->read(leadsList, stamp, tellingRows(*holds, stamp, plazaSeenAll(found)), /*complete=*/false);
-                if (self) applyReadings(readings);
+                // What it tells belongs to the lead, whatever became of the page (the page hears it
+                // through the holds' settled signal).
+                holds->read(leadsList, stamp, tellingRows(*holds, stamp, plazaSeenAll(found)), /*complete=*/false);
                 break;
             }
             offset = leadsPage->offset + leadsPage->leads.size();

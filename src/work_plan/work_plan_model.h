@@ -220,8 +220,8 @@ private:
     // shows the service's message; an unclear result shows the hold's notice (held()).
     void reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error);
     bool canSendKey(const QString& key) const;
-    // What reads told about held writes: the notice says it, and a write that happened lets go
-    // of what it sent (only where the field still holds it).
+    // What reads (of any screen on this client) told about held writes: the notice says it, and
+    // a write that happened lets go of what it sent (only where the field still holds it).
     void applyReadings(const QList<PlazaWriteReading>& readings);
     // The rows of a lead read that can tell about their leads' held outcomes; a row that cannot
     // (its attempts moved by more than the outcome sent) marks its hold as one the user lifts.

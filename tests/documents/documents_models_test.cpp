@@ -676,6 +676,42 @@ TEST_F(DocumentsSandbox, DeskWritesKeepToWhatTheyWereMadeFor) {
     }
 }
 
+// A read made by another screen on the same client tells this one too: the desk and the home
+// whose create's answer was lost (and whose own read failed) let go of what they sent and offer
+// the draft once another desk reads the hub, so a press here does not make it twice.
+TEST_F(DocumentsSandbox, AReadOnAnotherScreenTellsThisOne) {
+    auto a = desk(std::nullopt, false);
+    auto h = home(PlazaDocumentKind::workOrderChange);
+    a->setTemplateID("work-order");
+    a->setNewTitle("Extra pages");
+    a->setNewSigner("Ann");
+    a->setNewEmail("a@b.example");
+    h->startNew(PlazaDocumentKind::workOrderChange);
+    h->setSigner("Ann");
+    h->setEmail("a@b.example");
+    server.clearRequests();
+    server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+    server.pushFault(PlazaHttpResponse::error(500, "Try later"), "GET", "/api/esign/hub");  // the desk's own read
+    runTask(a->create());
+    ASSERT_TRUE(waitUntil([&] { return !a->isLoading() && !a->isBusy(); }));
+    ASSERT_FALSE(a->heldCreateNotice().isEmpty());
+    EXPECT_FALSE(h->canCreate()) << "the same write from the home while it is held";
+
+    auto b = desk(std::nullopt, false);  // another desk reads the hub
+    ASSERT_TRUE(waitUntil([&] { return a->found().has_value() && h->found().has_value(); }))
+        << "the read of another screen told this one nothing";
+    EXPECT_EQ(a->newSigner(), "");
+    EXPECT_EQ(a->newEmail(), "");
+    EXPECT_FALSE(a->canCreate());
+    EXPECT_EQ(a->notice(), "The draft was created; only Plaza's answer was lost.");
+    ASSERT_TRUE(h->draft());
+    EXPECT_EQ(h->signer(), "");
+    EXPECT_FALSE(h->canCreate());
+    runTask(a->create());
+    runTask(h->create());
+    EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+}
+
 // The new-document form's client: a search whose hits leave the chosen client out forgets it,
 // so a client the user can no longer see is not sent.
 TEST_F(DocumentsSandbox, DeskForgetsAChosenClientTheNewHitsLeaveOut) {

@@ -561,6 +561,25 @@ TEST_F(WorkPlanModel, AHeldOutcomeIsNotToldByALeadAnotherOutcomeMovedSince) {
     EXPECT_EQ(count("POST", path), 1);
 }
 
+// A read made by another visit of the page on the same client tells this one too: the outcome
+// found saved leaves this page's form and the page says so.
+TEST_F(WorkPlanModel, AReadOnAnotherPageTellsThisOne) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    model->setOutcome("voicemail");
+    model->setOutcomeNotes("Left a message");
+    server.loseReplies("POST", "/api/sales/leads/" + lead.id.toUtf8() + "/outcome", PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_EQ(model->held().size(), 1);
+
+    PlazaWorkPlanModel other(c.api, {}, [] {}, QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()), "u-1");
+    other.setTab("Dialer");
+    ASSERT_TRUE(waitUntil([&] { return model->held().isEmpty(); }));
+    EXPECT_EQ(model->notice(), "The outcome for " + lead.name + " was saved; only Plaza's answer was lost.");
+    EXPECT_TRUE(model->outcomeNotes().isEmpty()) << "the notes sent stay as if unsaved";
+}
+
 // An outcome sent before the lead's call started is not that call's: a read that finds it later
 // leaves the call as done (the lead is not called again) until the call's own outcome is
 // recorded.
