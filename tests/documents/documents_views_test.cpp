@@ -241,6 +241,37 @@ TEST_F(DocumentsViews, AFoundDraftIsOfferedBesideTheEditFormNotOverIt) {
     EXPECT_FALSE(visibleButton(&desk, "Open the draft"));
 }
 
+// The home's draft sheet whose create's answer was lost, when the board's read finds the draft:
+// the sheet stays open, its fields show that it let go of what was sent, and "Open the draft" in
+// it (and on the board's notice) is what opens the desk.
+TEST_F(DocumentsViews, TheDraftSheetOffersTheDraftAReadFound) {
+    NativeDocumentsHome home(client.api, PlazaDocumentKind::cancellation, [] {}, {}, &opener, &clipboard, &clock);
+    home.resize(1100, 800);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return home.newButton()->isEnabled(); }));
+    home.newButton()->click();
+    ASSERT_TRUE(home.draftSheet());
+    auto* sheet = qobject_cast<NativeDocumentDraftSheet*>(home.draftSheet());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    QTest::keyClicks(sheet->signerField(), "Ann");
+    QTest::keyClicks(sheet->emailField(), "a@b.example");
+    EXPECT_FALSE(sheet->openFoundButton()->isVisible());
+    client.server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+    sheet->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return home.model().found().has_value() && !home.model().isLoading(); }));
+    ASSERT_EQ(home.draftSheet(), sheet) << "the sheet closed by itself";
+    EXPECT_FALSE(home.deskSheet()) << "the desk opened by itself";
+    EXPECT_EQ(sheet->signerField()->text(), "");
+    EXPECT_EQ(sheet->emailField()->text(), "");
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    EXPECT_TRUE(home.noticeBanner()->isVisible());
+    ASSERT_TRUE(sheet->openFoundButton()->isVisible());
+    sheet->openFoundButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !home.draftSheet() && home.deskSheet(); }));
+    home.deskSheet()->reject();
+}
+
 // The signing-link confirmation: Return does not lock the document (the action is never the
 // default), and the dialog closes when another document is shown under it.
 TEST_F(DocumentsViews, SigningLinkConfirmationIsNeverTheDefaultAndFollowsItsDocument) {
