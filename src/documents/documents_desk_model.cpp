@@ -617,6 +617,8 @@ void PlazaDocumentsDeskModel::openFound() {
     m_notice.clear();
     m_createNotice.clear();
     setSelected(id);
+    // Found by another screen's read: the hub shown may not list it yet; a read that does loads it.
+    if (!selectedSummary()) load();
     emit detailChanged();
     emit formChanged();
 }

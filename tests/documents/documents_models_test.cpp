@@ -710,6 +710,10 @@ TEST_F(DocumentsSandbox, AReadOnAnotherScreenTellsThisOne) {
     runTask(a->create());
     runTask(h->create());
     EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+    // The desk's own hub predates the draft: opening it reads the hub again.
+    const QString found = a->found()->id;
+    a->openFound();
+    ASSERT_TRUE(waitUntil([&] { return a->envelope() && a->envelope()->id == found; }));
 }
 
 // The new-document form's client: a search whose hits leave the chosen client out forgets it,
