@@ -11,7 +11,8 @@
 // another document: when the hub does not list it, the detail says so. Each write is stated
 // once (documents_holds.h) and held on the API client when its answer is lost; the hub read and
 // the documents read by id tell whether a held write happened, also when the reply is stale for
-// the desk.
+// the desk. What any screen's read tells reaches the desk through the holds' settled signal; a
+// draft found made is offered (found(), "Open the draft"), never opened over what the user is on.
 #pragma once
 
 #include "documents/documents_holds.h"

@@ -6,7 +6,8 @@
 // Hub loads run under the screen kit's load helper (the newest load wins). The board's columns
 // are regrouped when the hub or the search changes, never per paint. The draft sheet's create is
 // stated once (documents_holds.h) and held on the API client when its answer is lost; every hub
-// read tells whether a held create made its draft.
+// read (this board's or a desk's) tells whether a held create made its draft, which is then
+// offered ("Open the draft"), never opened over a sheet the user is typing in.
 #pragma once
 
 #include "documents/documents_rules.h"
