@@ -37,9 +37,9 @@ PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<vo
         const quint64 stamp = m_api.holds().readStarted();
         m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
             // Before the desk keeps the hub: it drops the signers' e-mails a create is told by.
-            const QList<PlazaWriteReading> readings = PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
+            // What the read tells comes back through the holds' settled signal (told()).
+            PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
             applyHub(std::move(hub));
-            applyReadings(readings);
             // A held save (or a signing link the hub does not list) is told by its own record.
             readHeldEnvelopes();
         });
@@ -50,6 +50,8 @@ PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<vo
             emit formChanged();
         }
     });
+    // Whichever screen's read told (this desk's, another desk's or the home's): the desk says it.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaDocumentsDeskModel::told);
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) setError(m_load.errorText());
         emit listChanged();
@@ -99,7 +101,9 @@ std::optional<PlazaDocumentTemplate> PlazaDocumentsDeskModel::chosenTemplate() c
 }
 
 bool PlazaDocumentsDeskModel::canCreate() const {
-    return !m_busy && !m_template.isEmpty() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty() &&
+    // A template of the hub shown: the hub's documents are what a later read tells the new draft
+    // from (without them an older draft like it would read as the one made).
+    return !m_busy && chosenTemplate() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty() &&
            m_api.holds().canSend(PlazaDocumentHolds::createKey(m_template));
 }
 
@@ -184,6 +188,8 @@ void PlazaDocumentsDeskModel::select(const std::optional<QString>& id) { setSele
 void PlazaDocumentsDeskModel::setSelected(const std::optional<QString>& id) {
     if (id == m_selectedID) return;
     m_selectedID = id;
+    // A found draft the user opened (or picked from the list) is no longer offered.
+    if (m_found && id == m_found->id) m_found.reset();
     emit listChanged();
     loadDetail(id);
 }
@@ -358,12 +364,14 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     QPointer<PlazaDocumentsDeskModel> self(this);
     const QString templateID = m_template, title = m_newTitle, signer = m_newSigner, email = m_newEmail,
                   clientID = m_clientID;
+    // What the desk shows at the press: the new draft opens in its place only while it still does.
+    const std::optional<QString> shownAtPress = m_selectedID;
     // A new draft of this template for this signer, among the hub's documents as the press saw them.
     m_createNotice.clear();
     // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
-    PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::create(templateID, title, signer, email, clientID,
-                                                                      m_hub ? plazaIdsOf(m_hub->items) : QStringList()));
+    PlazaWriteFlight flight(m_api.holds(),
+                            PlazaDocumentHolds::create(templateID, title, signer, email, clientID, plazaIdsOf(m_hub->items)));
     if (!flight) {
         setBusy(false);
         setError(flight.refusal());
@@ -378,8 +386,9 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
         clearSent(templateID, title, signer, email, clientID);
         emit created(made->id);
         const QString id = made->id;
-        afterLoad([this, id] {
-            setSelected(id);
+        const QString madeTitle = made->title;
+        afterLoad([this, id, madeTitle, shownAtPress] {
+            openOrOffer(id, QStringLiteral("The draft “") + madeTitle + QStringLiteral("” was created."), shownAtPress);
             setBusy(false);
         });
         break;
@@ -431,6 +440,8 @@ QCoro::Task<void> PlazaDocumentsDeskModel::save() {
     if (!self) co_return;
     switch (landing) {
     case PlazaWriteFlight::Landing::done:
+        // The Google Doc made of the document's earlier text is no longer the document.
+        m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(id));
         // Only while the saved document is still the one shown; the form closes unless text was
         // typed while the save ran (that text stays, unsaved).
         if (m_selectedID == id) {
@@ -553,33 +564,61 @@ QCoro::Task<void> PlazaDocumentsDeskModel::readHeldEnvelopes() {
     emit detailChanged();
 }
 
-void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& readings,
-                                            const std::optional<PlazaEnvelopeDetail>& envelope) {
-    if (readings.isEmpty()) return;
-    for (const PlazaWriteReading& r : readings) {
-        m_notice = r.text;
-        const bool create = r.key.startsWith(QLatin1String("documents.create/"));
-        if (create) m_createNotice = r.text;
-        if (!r.happened) continue;
-        const QString& id = r.write.record;
+void PlazaDocumentsDeskModel::told(const PlazaWriteReading& r) {
+    if (!r.key.startsWith(QLatin1String("documents."))) return;
+    m_notice = r.text;
+    const bool create = r.key.startsWith(QLatin1String("documents.create/"));
+    if (create) m_createNotice = r.text;
+    if (r.happened) {
+        // A save that went through: a Google Doc made of the earlier text is no longer the document.
+        if (r.key.startsWith(QLatin1String("documents.save/")))
+            m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(r.write.record));
         if (create) {
-            // Done, as if its answer had come: the form lets go of what it sent, the draft is shown.
+            // Done, as if its answer had come: the form lets go of what it sent. The draft is
+            // offered, not opened: the user may be editing another one, or typing a new one.
             const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(r.write);
             clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);
-            emit created(r.id);
-            setSelected(r.id);
-        } else if (envelope && envelope->id == id && m_selectedID == id) {
-            // A save or a signing link that went through shows on the document read.
-            applyEnvelope(*envelope, false);
-            const QJsonObject& t = r.write.detail;
-            if (r.key.startsWith(QLatin1String("documents.save/")) &&
-                t.value(QStringLiteral("title")).toString() == m_draftTitle &&
-                t.value(QStringLiteral("body")).toString() == m_draftBody &&
-                t.value(QStringLiteral("signer_name")).toString() == m_draftSigner &&
-                t.value(QStringLiteral("signer_email")).toString() == m_draftEmail)
-                m_editing = false;
+            if (m_selectedID != r.id) m_found = Found{r.id, r.text};
         }
     }
+    emit detailChanged();
+    emit formChanged();
+}
+
+void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& readings,
+                                            const std::optional<PlazaEnvelopeDetail>& envelope) {
+    if (readings.isEmpty() || !envelope) return;
+    for (const PlazaWriteReading& r : readings) {
+        const QString& id = r.write.record;
+        if (!r.happened || envelope->id != id || m_selectedID != id) continue;
+        // A save or a signing link that went through shows on the document read; the edit form
+        // closes only while it holds just what was saved.
+        applyEnvelope(*envelope, false);
+        const QJsonObject& t = r.write.detail;
+        if (r.key.startsWith(QLatin1String("documents.save/")) && t.value(QStringLiteral("title")).toString() == m_draftTitle &&
+            t.value(QStringLiteral("body")).toString() == m_draftBody &&
+            t.value(QStringLiteral("signer_name")).toString() == m_draftSigner &&
+            t.value(QStringLiteral("signer_email")).toString() == m_draftEmail)
+            m_editing = false;
+    }
+    emit detailChanged();
+    emit formChanged();
+}
+
+QString PlazaDocumentsDeskModel::noticeLine() const {
+    if (!m_notice.isEmpty()) return m_notice;
+    return m_found ? m_found->text : QString();
+}
+
+void PlazaDocumentsDeskModel::openFound() {
+    if (!m_found) return;
+    const QString id = m_found->id;
+    m_found.reset();
+    m_notice.clear();
+    m_createNotice.clear();
+    setSelected(id);
+    // Found by another screen's read: the hub shown may not list it yet; a read that does loads it.
+    if (!selectedSummary()) load();
     emit detailChanged();
     emit formChanged();
 }
@@ -593,5 +632,17 @@ void PlazaDocumentsDeskModel::openSigningLink() {
 }
 
 void PlazaDocumentsDeskModel::proposalCreated(const QString& id) {
-    afterLoad([this, id] { setSelected(id); });
+    const std::optional<QString> shown = m_selectedID;
+    afterLoad([this, id, shown] { openOrOffer(id, QStringLiteral("The proposal was created."), shown); });
+}
+
+void PlazaDocumentsDeskModel::openOrOffer(const QString& id, const QString& text, const std::optional<QString>& shownBefore) {
+    // The edit form of a draft, or a document chosen since, stays: the desk offers the new one
+    // instead of opening it over what the user is on.
+    if (m_editing || m_selectedID != shownBefore) {
+        m_found = Found{id, text};
+        emit detailChanged();
+        return;
+    }
+    setSelected(id);
 }

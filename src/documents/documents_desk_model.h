@@ -11,7 +11,8 @@
 // another document: when the hub does not list it, the detail says so. Each write is stated
 // once (documents_holds.h) and held on the API client when its answer is lost; the hub read and
 // the documents read by id tell whether a held write happened, also when the reply is stale for
-// the desk.
+// the desk. What any screen's read tells reaches the desk through the holds' settled signal; a
+// draft found made is offered (found(), "Open the draft"), never opened over what the user is on.
 #pragma once
 
 #include "documents/documents_holds.h"
@@ -104,6 +105,18 @@ public:
     const QString& notice() const { return m_notice; }
     // The same for the new-document form: what a read told about its held create.
     const QString& createNotice() const { return m_createNotice; }
+    // A draft the desk knows was made but does not open by itself: a read found a create whose
+    // answer was lost, or a create ended while the edit form of another draft was open. The desk
+    // says so and offers to open it (openFound()); it never moves off what is being edited.
+    struct Found {
+        QString id;
+        QString text;  // what the desk says of it
+    };
+    const std::optional<Found>& found() const { return m_found; }
+    // The line the desk's notice banner shows: what a read told, else what it found.
+    QString noticeLine() const;
+    // "Open the draft": selects the found draft (the user chose to leave what they were on).
+    void openFound();
     // The envelope's signing link the client may open and copy (https only).
     std::optional<QUrl> signingLink() const;
 
@@ -186,10 +199,15 @@ private:
     void applyEnvelope(const PlazaEnvelopeDetail& e, bool fillDrafts);
     // Reads by id the documents with a held save or send (where a read can tell about them).
     QCoro::Task<void> readHeldEnvelopes();
-    // What reads told about held writes: the notice says it; a create that happened is selected
-    // (its fields let go of what it sent), a save or a signing link that happened shows as done
-    // on the envelope read (`envelope`, when the read was of one).
-    void applyReadings(const QList<PlazaWriteReading>& readings, const std::optional<PlazaEnvelopeDetail>& envelope = {});
+    // What a read (of any screen on this client) told about a held write: the notice says it; a
+    // create that happened lets go of what it sent and its draft is offered (found()).
+    void told(const PlazaWriteReading& reading);
+    // What this desk's own read of `envelope` told: a save or a signing link that happened shows
+    // on the document read, when it is the one shown.
+    void applyReadings(const QList<PlazaWriteReading>& readings, const std::optional<PlazaEnvelopeDetail>& envelope);
+    // Selects a document just made, unless the user is editing or chose another document since
+    // `shownBefore` was shown: then it is offered (found()).
+    void openOrOffer(const QString& id, const QString& text, const std::optional<QString>& shownBefore);
     // Clears each new-document field that still holds what a create sent.
     void clearSent(const QString& templateID, const QString& title, const QString& signer, const QString& email,
                    const QString& clientID);
@@ -225,5 +243,6 @@ private:
     PlazaTone m_googleNoticeTone = PlazaTone::success;
     QString m_notice;
     QString m_createNotice;
+    std::optional<Found> m_found;
     int m_heldReads = 0;
 };

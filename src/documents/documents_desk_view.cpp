@@ -280,6 +280,14 @@ NativeDocumentsView::NativeDocumentsView(PlazaAPI& api, std::function<void()> si
     m_detailLayout->addWidget(header);
     m_error = new PlazaErrorBanner({}, [this] { m_model->load(); }, detail);
     m_detailLayout->addWidget(m_error);
+    // What a read told about a write whose answer was lost, and a draft the desk found: offered
+    // here, beside whatever the pane shows, so the edit form is never rebuilt for it.
+    m_notice = plazaFittedBanner(new PlazaBanner(PlazaTone::info, {}, {}, {}, {}, QStringLiteral("Open the draft"), detail));
+    m_noticeWrap = new QWidget(detail);
+    auto* noticeInset = new QVBoxLayout(m_noticeWrap);
+    noticeInset->setContentsMargins(24, 12, 24, 0);
+    noticeInset->addWidget(m_notice);
+    m_detailLayout->addWidget(m_noticeWrap);
     row->addWidget(detail, 1);
 
     connect(m_refresh, &QToolButton::clicked, m_model, &PlazaDocumentsDeskModel::load);
@@ -391,6 +399,10 @@ void NativeDocumentsView::refreshDetail() {
         m_confirm->reject();
     m_error->setMessage(m_model->error());
     m_error->setVisible(!m_model->error().isEmpty());
+    const QString noticeLine = m_model->noticeLine();
+    m_notice->setMessage(noticeLine);
+    m_notice->setRetry(m_model->found() ? PlazaAction([this] { m_model->openFound(); }) : PlazaAction());
+    m_noticeWrap->setVisible(!noticeLine.isEmpty());
     const auto detail = m_model->detail();
     // Rebuild the pane only when what it shows changed; busy follows in place (typing in the
     // edit form keeps its caret).
@@ -404,7 +416,6 @@ void NativeDocumentsView::refreshDetail() {
     key += QStringLiteral("|n:") + m_model->googleNotice().value_or(QString()) + QString::number(int(m_model->googleNoticeTone()));
     key += QStringLiteral("|h:") + m_model->heldNotice(m_model->selectedID().value_or(QString())) +
            (m_model->canLiftHeld(m_model->selectedID().value_or(QString())) ? QStringLiteral("|lift") : QString());
-    key += QStringLiteral("|w:") + m_model->notice();
     if (detail == PlazaDocumentsDeskModel::Detail::loadingDocuments || detail == PlazaDocumentsDeskModel::Detail::loadingDocument)
         key += QStringLiteral("|err:") + m_model->error();
     if (key == m_contentKey && m_content) {
@@ -578,9 +589,6 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
         if (m_model->canLiftHeld(id)) checked = [this, id] { m_model->liftHeld(id); };
         l->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::warning, {}, held, {}, checked, QStringLiteral("I checked"), box)));
     }
-    // What a read told about such a write.
-    if (!m_model->notice().isEmpty())
-        l->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::info, {}, m_model->notice(), {}, {}, QStringLiteral("Try again"), box)));
     return box;
 }
 
@@ -824,6 +832,7 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     m_errorRow = foot.errorRow;
     m_errorText = foot.errorText;
     m_progress = foot.progress;
+    m_open = foot.open;
     m_create = foot.create;
 
     m_title->setText(model.newTitle());
@@ -840,6 +849,11 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     connect(m_template, &QComboBox::activated, this, [this](int i) { m_model.setTemplateID(m_template->itemData(i).toString()); });
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
+    // The user leaves the sheet for the draft a read found.
+    connect(m_open, &QPushButton::clicked, this, [this, m] {
+        m->openFound();
+        close();
+    });
     connect(&m_model, &PlazaDocumentsDeskModel::formChanged, this, &NativeNewDocumentSheet::refresh);
     connect(&m_model, &PlazaDocumentsDeskModel::detailChanged, this, &NativeNewDocumentSheet::refresh);
     connect(&m_model, &PlazaDocumentsDeskModel::listChanged, this, &NativeNewDocumentSheet::refreshTemplates);
@@ -895,5 +909,6 @@ void NativeNewDocumentSheet::refresh() {
     if (line.isEmpty()) line = m_model.createNotice();
     m_errorText->setText(line);
     m_errorRow->setVisible(!line.isEmpty());
+    m_open->setVisible(m_model.found().has_value());
     adjustSize();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class PlazaBanner;
 class PlazaButton;
 class PlazaErrorBanner;
 class PlazaLabel;
@@ -70,6 +71,8 @@ public:
     PlazaButton* newButton() const { return m_new; }
     QMenu* newMenu() const { return m_newMenu; }
     PlazaErrorBanner* errorBanner() const { return m_error; }
+    // What a read told about a held write, with "Open the draft" for a draft the desk found.
+    PlazaBanner* noticeBanner() const { return m_notice; }
     // The detail pane's current content (the envelope or older-document view, a heading or a
     // state).
     QWidget* detailContent() const { return m_content; }
@@ -121,6 +124,8 @@ private:
     PlazaButton* m_new = nullptr;
     QMenu* m_newMenu = nullptr;
     PlazaErrorBanner* m_error = nullptr;
+    PlazaBanner* m_notice = nullptr;
+    QWidget* m_noticeWrap = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;
     QWidget* m_content = nullptr;
     QString m_contentKey;
@@ -157,6 +162,7 @@ public:
     QLineEdit* clientField() const { return m_clientQuery; }
     QComboBox* clientPicker() const { return m_client; }
     PlazaButton* createButton() const { return m_create; }
+    PlazaButton* openFoundButton() const { return m_open; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -178,5 +184,6 @@ private:
     QWidget* m_errorRow;
     PlazaLabel* m_errorText;
     QWidget* m_progress;
+    PlazaButton* m_open;
     PlazaButton* m_create;
 };

@@ -77,7 +77,8 @@ PlazaWrite google(const QString& id) {
     w.key = googleKey(id);
     w.shows = PlazaWrite::Shows::nothing;
     w.record = id;
-    // A Google Doc prepared is not prepared again (the notice names it).
+    // A Google Doc prepared is not prepared again while the text it was made of stands (a save
+    // that went through lets it go again; the notice names it).
     w.once = true;
     w.notice = QStringLiteral("A Google Doc may have been made: the answer was lost, and Plaza cannot tell. Look in your "
                               "Google Docs, then press “I checked” before sending again.");

@@ -13,6 +13,8 @@
 //           (in the hub, or read by id). Stated once: a document is locked for signing one time.
 //   google  "documents.google/<document id>"  a Google Doc for e-signature: nothing here can
 //           see it; the hold stays until the user has looked in Google Docs ("I checked").
+//           Stated once, for as long as the Doc made stands for the document: a save of the
+//           draft's texts that went through lets it be made again.
 #pragma once
 
 #include "api/write_holds.h"

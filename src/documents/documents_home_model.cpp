@@ -19,14 +19,18 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
         // A read that starts now can tell whether a create whose answer was lost happened.
         const quint64 stamp = m_api.holds().readStarted();
         m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
-            const QList<PlazaWriteReading> readings = PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
+            // The board first, so what the read tells names the drafts as it now lists them; the
+            // board keeps no signers' e-mails, the read is of the hub's own documents.
+            const QList<PlazaDocumentSummary> items = hub.items;
             showHub(std::move(hub));
-            for (const PlazaWriteReading& r : readings) applyReading(r);
+            PlazaDocumentHolds::readHub(m_api.holds(), stamp, items);
         });
     });
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("documents.create/"))) emit formChanged();
     });
+    // Whichever screen's read told (this board's, or a desk's): the home says it.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaDocumentsHomeModel::applyReading);
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) m_error = m_load.errorText();
         emit changed();
@@ -185,6 +189,7 @@ void PlazaDocumentsHomeModel::startNew(PlazaDocumentKind kind) {
     m_formError.clear();
     m_clients.clear();
     m_draft = Draft{kind, *templ};
+    ++m_draftSheet;
     emit formChanged();
     emit clientsChanged();
     emit draftOpened();
@@ -193,6 +198,7 @@ void PlazaDocumentsHomeModel::startNew(PlazaDocumentKind kind) {
 void PlazaDocumentsHomeModel::closeDraft() {
     if (!m_draft) return;
     m_draft.reset();
+    ++m_draftSheet;
     emit draftClosed();
 }
 
@@ -241,6 +247,7 @@ QCoro::Task<void> PlazaDocumentsHomeModel::create() {
     QPointer<PlazaDocumentsHomeModel> self(this);
     const QString templateID = m_draft->templ.id;
     const QString title = m_title, signer = m_signer, email = m_email, clientID = m_clientID;
+    const quint64 sheet = m_draftSheet;
     // A new draft of this template for this signer, among the hub's documents as the press saw them.
     m_busy = true;
     PlazaWriteFlight flight(m_api.holds(),
@@ -257,7 +264,7 @@ QCoro::Task<void> PlazaDocumentsHomeModel::create() {
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     if (landing == PlazaWriteFlight::Landing::done) {
-        created(made->id, made->title, true, true);
+        created(made->id, made->title, sheet);
         co_return;
     }
     m_busy = false;
@@ -277,29 +284,51 @@ QCoro::Task<void> PlazaDocumentsHomeModel::create() {
     }
 }
 
-void PlazaDocumentsHomeModel::created(const QString& id, const QString& title, bool openDesk, bool fromCreate) {
-    if (openDesk) closeDraft();
+void PlazaDocumentsHomeModel::created(const QString& id, const QString& title, quint64 sheet) {
+    if (m_draft && m_draftSheet == sheet) closeDraft();
     m_notice = QStringLiteral("Draft “") + title + QStringLiteral("” created. Review it, then send it with Google eSignature.");
     emit changed();
-    m_afterLoad.push_back([this, id, openDesk, fromCreate] {
-        if (openDesk) this->openDesk(id);
-        if (!fromCreate) return;
+    m_afterLoad.push_back([this, id, title] {
+        // A draft sheet opened since is being typed in: it stays, and the draft is offered.
+        if (m_draft) offer(id, QStringLiteral("Draft “") + title + QStringLiteral("” created."));
+        else openDesk(id);
         m_busy = false;
         emit formChanged();
     });
-    // A create's own answer reloads the board; a read that found the draft is that reload.
-    if (fromCreate) load();
+    load();
+}
+
+void PlazaDocumentsHomeModel::offer(const QString& id, const QString& text) {
+    m_found = Found{id, text};
+    emit changed();
+    emit formChanged();
+}
+
+QString PlazaDocumentsHomeModel::noticeLine() const {
+    if (!m_notice.isEmpty()) return m_notice;
+    return m_found ? m_found->text : QString();
+}
+
+void PlazaDocumentsHomeModel::openFound() {
+    if (!m_found) return;
+    const QString id = m_found->id;
+    m_found.reset();
+    closeDraft();
+    emit changed();
+    emit formChanged();
+    openDesk(id);
 }
 
 void PlazaDocumentsHomeModel::applyReading(const PlazaWriteReading& reading) {
-    if (!reading.key.startsWith(QLatin1String("documents.create/"))) {
-        // A signing link the board's read told about: the board says so.
+    if (reading.key.startsWith(QLatin1String("documents.send/"))) {
+        // A signing link a read told about: the board says so.
         m_notice = reading.text;
         emit changed();
         return;
     }
+    if (!reading.key.startsWith(QLatin1String("documents.create/"))) return;
     const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(reading.write);
-    // The sheet still open for the create, and not busy with another.
+    // A sheet open for the template, and not busy with another create.
     const bool open = m_draft && m_draft->templ.id == sent.templateID && !m_busy;
     if (!reading.happened) {
         // What was typed stays; the sheet says the create may be made again.
@@ -309,17 +338,35 @@ void PlazaDocumentsHomeModel::applyReading(const PlazaWriteReading& reading) {
         }
         return;
     }
-    // It did happen: the create is done, on the sheet still open for it or on the board. The
-    // notice names the draft as the service keeps it.
+    // It did happen: the create is done. Nothing the user is on closes for it: the sheet lets go
+    // only of the fields that still hold what was sent (so it is not sent twice), says what was
+    // found, and the draft is offered. The notice names the draft as the service keeps it.
     QString title = sent.title;
     for (const PlazaDocumentCard& card : std::as_const(m_items))
         if (card.id == reading.id) title = card.title;
-    created(reading.id, title, open, false);
+    if (open) {
+        if (m_signer == sent.signer) m_signer.clear();
+        if (m_email == sent.email) m_email.clear();
+        if (m_clientID == sent.clientID) {
+            m_clientID.clear();
+            m_clientQuery.clear();
+            m_clients.clear();
+            emit clientsChanged();
+        }
+        m_formError = reading.text;
+    }
+    m_notice = QStringLiteral("Draft “") + title + QStringLiteral("” created; only Plaza's answer was lost.");
+    offer(reading.id, m_notice);
 }
 
 // ---- the other sheets
 
 void PlazaDocumentsHomeModel::openDesk(const QString& id) {
+    if (m_found && m_found->id == id) {
+        m_found.reset();
+        emit changed();
+        emit formChanged();
+    }
     m_deskSelection = id;
     emit deskRequested(id);
 }

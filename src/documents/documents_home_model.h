@@ -6,7 +6,8 @@
 // Hub loads run under the screen kit's load helper (the newest load wins). The board's columns
 // are regrouped when the hub or the search changes, never per paint. The draft sheet's create is
 // stated once (documents_holds.h) and held on the API client when its answer is lost; every hub
-// read tells whether a held create made its draft.
+// read (this board's or a desk's) tells whether a held create made its draft, which is then
+// offered ("Open the draft"), never opened over a sheet the user is typing in.
 #pragma once
 
 #include "documents/documents_rules.h"
@@ -47,6 +48,18 @@ public:
     const QString& notice() const { return m_notice; }
     const QString& search() const { return m_search; }
     const std::optional<QString>& deskSelection() const { return m_deskSelection; }
+    // A draft the home knows was made but does not open by itself (a read found a create whose
+    // answer was lost, or a create ended while another draft sheet was open): the home says so
+    // and offers to open it (openFound()); it never closes a sheet the user is typing in for it.
+    struct Found {
+        QString id;
+        QString text;  // what the home says of it
+    };
+    const std::optional<Found>& found() const { return m_found; }
+    // The line of the notice banner: the last outcome notice, else what the home found.
+    QString noticeLine() const;
+    // "Open the draft": the user leaves the sheet (if one is open) for the desk on the draft.
+    void openFound();
 
     // ---- the board
     const QList<Column>& columns() const { return m_columns; }
@@ -125,13 +138,15 @@ private:
     void setError(const QString& text);
     void fail(const std::exception_ptr& error);
     std::optional<PlazaDocumentTemplate> templateFor(PlazaDocumentKind kind) const;
-    // What a hub read told about a held create: a draft it made is reported as created (and
-    // opened when its sheet is the one still open); one it did not make leaves the sheet as
+    // What a read (of any screen on this client) told about a held create or signing link: a
+    // draft it made is reported as created and offered; one it did not make leaves the sheet as
     // typed, saying so.
     void applyReading(const PlazaWriteReading& reading);
-    // A draft was made: the notice, then (once the board has reloaded) the desk on it when
-    // `openDesk`; `fromCreate` ends the create's busy state and reloads the board.
-    void created(const QString& id, const QString& title, bool openDesk, bool fromCreate);
+    // The sheet's create made its draft: the sheet it was pressed on closes (when it is still
+    // the one open), the board reloads, then the desk opens on the draft unless another draft
+    // sheet is open by then (the draft is offered instead).
+    void created(const QString& id, const QString& title, quint64 sheet);
+    void offer(const QString& id, const QString& text);
 
     PlazaAPI& m_api;
     std::optional<PlazaDocumentKind> m_kind;
@@ -149,6 +164,9 @@ private:
     std::optional<QString> m_deskSelection;
 
     std::optional<Draft> m_draft;
+    // Counts the draft sheets opened: a create's answer closes only the sheet it was pressed on.
+    quint64 m_draftSheet = 0;
+    std::optional<Found> m_found;
     QString m_title, m_signer, m_email, m_clientQuery, m_clientID;
     QList<PlazaClientSearchHit> m_clients;
     quint64 m_searchGeneration = 0;

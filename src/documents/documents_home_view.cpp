@@ -83,7 +83,7 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     m_error = plazaFittedBanner(new PlazaBanner(PlazaTone::destructive, {}, {}, {}, [this] { m_model->load(); }));
     m_errorWrap = inset(m_error, this);
     page->addWidget(m_errorWrap);
-    m_notice = plazaFittedBanner(new PlazaBanner(PlazaTone::success, {}, {}));
+    m_notice = plazaFittedBanner(new PlazaBanner(PlazaTone::success, {}, {}, {}, {}, QStringLiteral("Open the draft")));
     m_noticeWrap = inset(m_notice, this);
     page->addWidget(m_noticeWrap);
 
@@ -136,8 +136,11 @@ void NativeDocumentsHome::refresh() {
     m_refresh->setEnabled(!m_model->isLoading());
     m_error->setMessage(m_model->error());
     m_errorWrap->setVisible(!m_model->error().isEmpty());
-    m_notice->setMessage(m_model->notice());
-    m_noticeWrap->setVisible(!m_model->notice().isEmpty());
+    const QString noticeLine = m_model->noticeLine();
+    m_notice->setMessage(noticeLine);
+    // A draft the home found is offered, never opened over what the user is on.
+    m_notice->setRetry(m_model->found() ? PlazaAction([this] { m_model->openFound(); }) : PlazaAction());
+    m_noticeWrap->setVisible(!noticeLine.isEmpty());
     switch (m_model->boardState()) {
     case PlazaDocumentsHomeModel::BoardState::board: m_stack->setCurrentWidget(m_board); break;
     case PlazaDocumentsHomeModel::BoardState::failed: m_stack->setCurrentWidget(m_failed); break;
@@ -275,6 +278,7 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     m_errorRow = foot.errorRow;
     m_errorText = foot.errorText;
     m_progress = foot.progress;
+    m_open = foot.open;
     m_create = foot.create;
     m_searchButton->setAutoDefault(false);
 
@@ -296,6 +300,8 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
         m_keeper.hold();
         m->create();
     });
+    // The user leaves the sheet for the draft a read found (the model closes the sheet).
+    connect(m_open, &QPushButton::clicked, this, [m] { m->openFound(); });
     connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
     connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);
     // The fields' look follows the appearance (the sheet's style sheet holds the current colours).
@@ -325,6 +331,12 @@ void NativeDocumentDraftSheet::refresh() {
     const QString line = m_model.formError().isEmpty() ? m_model.heldNotice() : m_model.formError();
     m_errorText->setText(line);
     m_errorRow->setVisible(!line.isEmpty());
+    m_open->setVisible(m_model.found().has_value());
+    // Fields the model let go of (what a create found made had sent) follow it.
+    if (m_title->text() != m_model.title()) m_title->setText(m_model.title());
+    if (m_signer->text() != m_model.signer()) m_signer->setText(m_model.signer());
+    if (m_email->text() != m_model.email()) m_email->setText(m_model.email());
+    if (m_clientQuery->text() != m_model.clientQuery()) m_clientQuery->setText(m_model.clientQuery());
     const int i = m_client->findData(m_model.clientID());
     if (i >= 0 && i != m_client->currentIndex()) m_client->setCurrentIndex(i);
     adjustSize();

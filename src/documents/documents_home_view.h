@@ -110,6 +110,7 @@ public:
     QLineEdit* signerField() const { return m_signer; }
     QLineEdit* emailField() const { return m_email; }
     PlazaButton* createButton() const { return m_create; }
+    PlazaButton* openFoundButton() const { return m_open; }
     PlazaButton* searchButton() const { return m_searchButton; }
     PlazaLabel* errorLine() const { return m_errorText; }
 
@@ -133,6 +134,7 @@ private:
     QWidget* m_errorRow;
     PlazaLabel* m_errorText;
     QWidget* m_progress;
+    PlazaButton* m_open;
     PlazaButton* m_create;
     plaza::ui::FocusKeeper m_keeper;
 };

@@ -118,12 +118,17 @@ PlazaDraftSheetFoot plazaAddDraftSheetFoot(QDialog* sheet, QVBoxLayout* column) 
     buttons->addStretch(1);
     auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
                                    PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, sheet);
+    foot.open = new PlazaButton(QStringLiteral("Open the draft"),
+                                PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, sheet);
+    foot.open->setAutoDefault(false);
+    foot.open->setVisible(false);
     foot.create = new PlazaButton(QStringLiteral("Create draft"),
                                   PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, sheet);
     // Neither is a default button: Return in the sheet's fields does nothing (a create is a
     // press of "Create draft", or Space on it).
     cancel->setAutoDefault(false);
     foot.create->setAutoDefault(false);
+    buttons->addWidget(foot.open);
     buttons->addWidget(cancel);
     buttons->addWidget(foot.create);
     column->addLayout(buttons);

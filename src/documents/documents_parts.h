@@ -18,12 +18,14 @@ class PlazaButton;
 class PlazaLabel;
 
 // The foot of a new-draft sheet, added to `column`: the error line (a warning symbol and a
-// wrapping text in the destructive colour), then "Creating…", Cancel (rejects `sheet`) and
-// "Create draft", neither a default button (Return in the fields creates nothing).
+// wrapping text in the destructive colour), then "Creating…", "Open the draft" (hidden until the
+// sheet has a draft a read found to offer), Cancel (rejects `sheet`) and "Create draft", none a
+// default button (Return in the fields creates nothing).
 struct PlazaDraftSheetFoot {
     QWidget* errorRow;
     PlazaLabel* errorText;
     QWidget* progress;
+    PlazaButton* open;
     PlazaButton* create;
 };
 PlazaDraftSheetFoot plazaAddDraftSheetFoot(QDialog* sheet, QVBoxLayout* column);

@@ -32,6 +32,15 @@ constexpr int kMaxScans = 6;
 const QString kHeld = QStringLiteral("workplan.");
 using namespace PlazaWorkPlanWrites;
 
+// Pages of all leads read, at most, to find a lead whose outcome is held (50 leads a page).
+constexpr int kMaxLeadPages = 200;
+
+// Whether no read can tell about a held write: the user lifts it once they have looked.
+bool untellable(const QString& key, const PlazaWrite& write) {
+    if (write.shows == PlazaWrite::Shows::nothing) return true;
+    return key.startsWith(outcomeKey(QString())) && outcomeUntold(write);
+}
+
 }  // namespace
 
 QString PlazaWorkPlanModel::Suggestion::pitch() const {
@@ -114,6 +123,11 @@ PlazaWorkPlanModel::PlazaWorkPlanModel(PlazaAPI& api, Handoffs handoffs, std::fu
     QObject::connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(kHeld)) emitChanged();
     });
+    // What a read told about a held write, whichever visit of this page (or other screen on the
+    // client) made the read: this page says it and lets go of what was sent.
+    QObject::connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key.startsWith(kHeld)) applyReadings({reading});
+    });
 }
 
 PlazaWorkPlanModel::~PlazaWorkPlanModel() = default;
@@ -157,7 +171,7 @@ QList<PlazaWorkPlanModel::Held> PlazaWorkPlanModel::held() const {
     QList<std::pair<quint64, Held>> held;
     for (const QString& key : m_api.holds().heldUnder(kHeld))
         if (const auto hold = m_api.holds().held(key))
-            held.append({hold->at, Held{key, hold->notice, hold->write.shows == PlazaWrite::Shows::nothing}});
+            held.append({hold->at, Held{key, hold->notice, untellable(key, hold->write)}});
     std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Held> out;
     for (const auto& h : held) out.append(h.second);
@@ -173,7 +187,7 @@ QStringList PlazaWorkPlanModel::unclearNotices() const {
 void PlazaWorkPlanModel::liftHeld(const QString& key) {
     const auto hold = m_api.holds().held(key);
     // Only a hold no read can tell about: the others wait for the read that tells.
-    if (key.startsWith(kHeld) && hold && hold->write.shows == PlazaWrite::Shows::nothing) m_api.holds().lift(key);
+    if (key.startsWith(kHeld) && hold && untellable(key, hold->write)) m_api.holds().lift(key);
 }
 
 // ---- what reads tell about held writes
@@ -184,7 +198,7 @@ void PlazaWorkPlanModel::applyReadings(const QList<PlazaWriteReading>& readings)
         if (!r.happened) continue;
         const QString typed = r.write.detail.value(QStringLiteral("typed")).toString();
         if (r.key.startsWith(outcomeKey(QString()))) {
-            outcomeRecorded(r.write.record, r.write.detail.value(QStringLiteral("notes")).toString());
+            outcomeRecorded(r.write.record, r.write.detail.value(QStringLiteral("notes")).toString(), outcomeEndsCall(r.write));
         } else if (r.key == taskKey() || r.key.startsWith(reminderKey(QString()))) {
             // The title leaves the field only while it is still what was sent.
             if (m_title == typed) m_title.clear();
@@ -195,11 +209,15 @@ void PlazaWorkPlanModel::applyReadings(const QList<PlazaWriteReading>& readings)
     if (!readings.isEmpty()) emitChanged();
 }
 
-void PlazaWorkPlanModel::outcomeRecorded(const QString& leadID, const QString& sentNotes) {
-    if (m_pendingCall && m_pendingCall->first == leadID) m_pendingCall.reset();
-    // The call that led to it is over: the lead may be called again.
-    m_api.holds().release(callKey(leadID));
-    m_api.holds().forgetDone(callKey(leadID));
+void PlazaWorkPlanModel::outcomeRecorded(const QString& leadID, const QString& sentNotes, bool endsCall) {
+    // An outcome sent after the lead's call started is that call's: the call is over and the lead
+    // may be called again. One sent before the call (found by a later read) leaves the call as it
+    // stands: its own outcome is still to be recorded.
+    if (endsCall) {
+        if (m_pendingCall && m_pendingCall->first == leadID) m_pendingCall.reset();
+        m_api.holds().release(callKey(leadID));
+        m_api.holds().forgetDone(callKey(leadID));
+    }
     // The notes leave the form only when they are still what was sent with this lead's outcome.
     if (m_outcomeNotes == sentNotes && !sentNotes.isEmpty()) {
         m_outcomeNotes.clear();
@@ -489,7 +507,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
     auto loading = fetch(
         workPlan(m_api, asked), [this, generation, asked] { return generation == m_planGen && asked == m_person; },
         std::function<void(const PlazaWorkPlan&)>([this, stamp](const PlazaWorkPlan& plan) {
-            applyReadings(plazaReadList(m_api.holds(), planList(plan.person.id), stamp, entries(plan)));
+            plazaReadList(m_api.holds(), planList(plan.person.id), stamp, entries(plan));
         }));
     auto plan = co_await std::move(loading);
     if (!plan) co_return;
@@ -506,7 +524,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTeam() {
         std::function<void(const PlazaTeamSnapshot&)>([this, stamp](const PlazaTeamSnapshot& snapshot) {
             // The teammate's plan is the same list as their Follow up.
             if (snapshot.person && snapshot.plan)
-                applyReadings(plazaReadList(m_api.holds(), planList(snapshot.person->id), stamp, entries(*snapshot.plan)));
+                plazaReadList(m_api.holds(), planList(snapshot.person->id), stamp, entries(*snapshot.plan));
         }));
     auto snapshot = co_await std::move(loading);
     if (!snapshot) co_return;
@@ -528,7 +546,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
     const quint64 stamp = m_api.holds().readStarted();
     auto loading = fetch(adminTasks(m_api), [this, generation] { return generation == m_tasksGen; },
                          std::function<void(const PlazaAdminTasks&)>([this, stamp](const PlazaAdminTasks& tasks) {
-                             applyReadings(plazaReadList(m_api.holds(), tasksList, stamp, tasks.tasks));
+                             plazaReadList(m_api.holds(), tasksList, stamp, tasks.tasks);
                          }));
     auto tasks = co_await std::move(loading);
     if (!tasks) co_return;
@@ -545,7 +563,7 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
                              // Each call's coach notes, for the notes held on it.
                              if (m_api.holds().heldUnder(noteKey(QString())).isEmpty()) return;
                              for (const PlazaCall& call : page.calls)
-                                 applyReadings(plazaReadList(m_api.holds(), notesList(call.id), stamp, call.coach_notes));
+                                 plazaReadList(m_api.holds(), notesList(call.id), stamp, call.coach_notes);
                          }));
     auto page = co_await std::move(loading);
     if (!page) co_return;
@@ -759,7 +777,7 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
             PlazaWriteHolds& holds = m_api.holds();
             if (!holds.holdsOn(leadsList)) return;
             const QList<PlazaSeen> rows = plazaSeenAll(page.leads);
-            applyReadings(holds.read(leadsList, stamp, rows, /*complete=*/false));
+            holds.read(leadsList, stamp, tellingRows(holds, stamp, rows), /*complete=*/false);
             elsewhere = holds.unseen(leadsList, rows);
         }));
     auto page = co_await std::move(loading);
@@ -774,24 +792,74 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
 
 QCoro::Task<void> PlazaWorkPlanModel::readLeadsWhereTheyWent(QStringList leads) {
     QPointer<PlazaWorkPlanModel> self(this);
+    PlazaAPI& api = m_api;
+    const QPointer<PlazaWriteHolds> holds(&api.holds());
     for (const QString& id : leads) {
-        const auto hold = m_api.holds().held(outcomeKey(id));
-        if (!hold) continue;
+        if (!holds) co_return;
+        const auto hold = holds->held(outcomeKey(id));
+        if (!hold || hold->write.shows != PlazaWrite::Shows::set) continue;
         // Every list but "all" lets go of a lead whose outcome closed it: it is looked for there,
-        // by its number (or its name), and told apart by its id.
+        // by its number (or its name), on whichever page lists it, and told apart by its id.
         const QString query = hold->write.detail.value(QStringLiteral("query")).toString();
-        const quint64 stamp = m_api.holds().readStarted();
-        const auto [page, failure] = co_await plazaSettle(salesLeads(m_api, QStringLiteral("all"), query, 0));
+        const quint64 stamp = holds->readStarted();
+        bool listed = false;
+        bool failed = false;
+        bool searchedAll = false;
+        qint64 offset = 0;
+        for (int page = 0; page < kMaxLeadPages && !listed; ++page) {
+            const auto [leadsPage, failure] = co_await plazaSettle(salesLeads(api, QStringLiteral("all"), query, offset));
+            if (!holds) co_return;
+            if (failure) {
+                // The hold stays for the next read.
+                if (self) report(failure);
+                failed = true;
+                break;
+            }
+            QList<PlazaSalesLead> found;
+            for (const PlazaSalesLead& row : leadsPage->leads)
+                if (row.id == id) found.append(row);
+            if (!found.isEmpty()) {
+                listed = true;
+                // What it tells belongs to the lead, whatever became of the page (the page hears it
+                // through the holds' settled signal).
+                holds->read(leadsList, stamp, tellingRows(*holds, stamp, plazaSeenAll(found)), /*complete=*/false);
+                break;
+            }
+            offset = leadsPage->offset + leadsPage->leads.size();
+            if (leadsPage->leads.isEmpty() || offset >= leadsPage->total) {
+                searchedAll = true;
+                break;
+            }
+        }
+        // Listed nowhere the service lists leads: no read can tell any more. The notice says
+        // what to check and the user may lift the hold ("I checked").
+        if (!listed && !failed && searchedAll) outcomeUntold(*holds, id);
         if (!self) co_return;
-        if (failure) {
-            report(failure);  // the hold stays for the next read
+    }
+}
+
+QList<PlazaSeen> PlazaWorkPlanModel::tellingRows(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaSeen>& rows) {
+    QList<PlazaSeen> out;
+    out.reserve(rows.size());
+    for (const PlazaSeen& row : rows) {
+        const auto hold = holds.held(outcomeKey(row.id));
+        if (hold && hold->write.shows == PlazaWrite::Shows::set && holds.canSettle(outcomeKey(row.id), stamp) &&
+            !outcomeRowTells(hold->write, row.fields)) {
+            outcomeUntold(holds, row.id);
             continue;
         }
-        QList<PlazaSalesLead> found;
-        for (const PlazaSalesLead& row : page->leads)
-            if (row.id == id) found.append(row);
-        applyReadings(plazaReadList(m_api.holds(), leadsList, stamp, found, /*complete=*/false));
+        out.append(row);
     }
+    return out;
+}
+
+void PlazaWorkPlanModel::outcomeUntold(PlazaWriteHolds& holds, const QString& lead) {
+    const auto now = holds.held(outcomeKey(lead));
+    if (!now || PlazaWorkPlanWrites::outcomeUntold(now->write)) return;
+    PlazaWriteHolds::Hold updated;
+    updated.write = outcomeNowUntold(now->write, now->write.detail.value(QStringLiteral("name")).toString());
+    updated.notice = updated.write.notice;
+    holds.hold(outcomeKey(lead), std::move(updated));
 }
 
 std::optional<QString> PlazaWorkPlanModel::applyLeads(PlazaSalesLeads page) {
@@ -893,9 +961,12 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
         for (const PlazaSalesLead& row : m_leads->leads)
             if (row.id == lead.id) attempts = row.attempts;
     const QString query = lead.phone.isEmpty() ? lead.name : lead.phone;
+    // This outcome is the call's when the lead's call started (or may have) before the press.
+    const bool endsCall = m_api.holds().isDone(callKey(lead.id)) || m_api.holds().isHeld(callKey(lead.id));
     // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
-    PlazaWriteFlight flight(m_api.holds(), PlazaWorkPlanWrites::outcome(lead.id, lead.name, outcome, notes, attempts, query));
+    PlazaWriteFlight flight(m_api.holds(),
+                            PlazaWorkPlanWrites::outcome(lead.id, lead.name, outcome, notes, attempts, query, endsCall));
     if (!flight) {
         setBusy(false);
         co_return;
@@ -915,7 +986,7 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
         m_leadDetail = saved->lead;
         emit partChanged(Part::lead);
     }
-    outcomeRecorded(lead.id, notes);
+    outcomeRecorded(lead.id, notes, endsCall);
     emitChanged();
     co_await loadLeads(m_leads ? m_leads->offset : 0);
     if (!self) co_return;

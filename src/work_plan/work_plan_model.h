@@ -220,14 +220,20 @@ private:
     // shows the service's message; an unclear result shows the hold's notice (held()).
     void reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error);
     bool canSendKey(const QString& key) const;
-    // What reads told about held writes: the notice says it, and a write that happened lets go
-    // of what it sent (only where the field still holds it).
+    // What reads (of any screen on this client) told about held writes: the notice says it, and
+    // a write that happened lets go of what it sent (only where the field still holds it).
     void applyReadings(const QList<PlazaWriteReading>& readings);
+    // The rows of a lead read that can tell about their leads' held outcomes; a row that cannot
+    // (its attempts moved by more than the outcome sent) marks its hold as one the user lifts.
+    static QList<PlazaSeen> tellingRows(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaSeen>& rows);
+    // A held outcome of `lead` no read can tell about any more: its notice says what to check and
+    // the user may lift it ("I checked").
+    static void outcomeUntold(PlazaWriteHolds& holds, const QString& lead);
     // The lead rows a page did not show whose held outcomes are read where the leads went.
     QCoro::Task<void> readLeadsWhereTheyWent(QStringList leads);
     // An outcome of `leadID` is known to be recorded (saved, or a read showed it): its call is
     // over, and the notes sent with it leave the form.
-    void outcomeRecorded(const QString& leadID, const QString& sentNotes);
+    void outcomeRecorded(const QString& leadID, const QString& sentNotes, bool endsCall);
     QString reminderPerson() const;
     void setBusy(bool on);
     void setError(const QString& text);

@@ -127,7 +127,7 @@ PlazaWrite call(const QString& lead, const QString& name) {
 }
 
 PlazaWrite outcome(const QString& lead, const QString& name, const QString& outcome, const QString& notes,
-                   std::optional<qint64> attempts, const QString& query) {
+                   std::optional<qint64> attempts, const QString& query, bool endsCall) {
     PlazaWrite w;
     w.key = outcomeKey(lead);
     w.list = leadsList;
@@ -147,8 +147,35 @@ PlazaWrite outcome(const QString& lead, const QString& name, const QString& outc
     }
     w.happened = QStringLiteral("The outcome for %1 was saved; only Plaza's answer was lost.").arg(name);
     w.missed = QStringLiteral("The outcome for %1 was not saved. You can save it again.").arg(name);
-    w.detail = QJsonObject{{QStringLiteral("notes"), notes}, {QStringLiteral("query"), query}};
+    w.detail = QJsonObject{{QStringLiteral("notes"), notes},
+                           {QStringLiteral("query"), query},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("ends_call"), endsCall}};
     return w;
+}
+
+bool outcomeUntold(const PlazaWrite& write) {
+    return write.shows == PlazaWrite::Shows::nothing || write.detail.value(QStringLiteral("untold")).toBool();
+}
+
+PlazaWrite outcomeNowUntold(PlazaWrite write, const QString& name) {
+    write.detail.insert(QStringLiteral("untold"), true);
+    write.notice = QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost, and the lead as Plaza "
+                                  "lists it now cannot tell. Check the lead's calls, then press “I checked” before saving it "
+                                  "again.")
+                       .arg(name);
+    return write;
+}
+
+bool outcomeEndsCall(const PlazaWrite& write) { return write.detail.value(QStringLiteral("ends_call")).toBool(); }
+
+bool outcomeRowTells(const PlazaWrite& write, const QJsonObject& row) {
+    const QJsonValue expected = write.match.value(QStringLiteral("attempts"));
+    const QJsonValue attempts = row.value(QStringLiteral("attempts"));
+    if (!expected.isDouble() || !attempts.isDouble()) return false;
+    // One more than at the press, or as at the press: anything else was written meanwhile.
+    const double have = attempts.toDouble();
+    return have == expected.toDouble() || have == expected.toDouble() - 1;
 }
 
 }  // namespace PlazaWorkPlanWrites

@@ -12,7 +12,13 @@
 //                                               with one attempt more than at the press. A lead the
 //                                               page no longer lists (an appointment set, not
 //                                               interested) is read where it went: among all
-//                                               leads, found by its number or name.
+//                                               leads, found by its number or name, on whichever
+//                                               page lists it. Where no read lists it any more,
+//                                               the user lifts the hold once they have looked;
+//                                               so too where the lead's attempts moved by more
+//                                               than this one outcome (another was recorded).
+//                                               It ends the lead's call only when that call had
+//                                               started (or was held) at the press.
 // A create's `before` is the list as the press saw it; without that list no read can tell.
 #pragma once
 
@@ -53,7 +59,19 @@ PlazaWrite coachNote(const PlazaCall& call, const QString& text, const QString& 
 PlazaWrite call(const QString& lead, const QString& name);
 // `attempts`: the lead's attempts on the row the page showed at the press (none when it did not
 // show the lead: no read can tell then). `query`: what finds the lead among all leads.
+// `endsCall`: the lead's call had started (or was held) at the press, so this outcome is that
+// call's and, once recorded, the lead may be called again.
 PlazaWrite outcome(const QString& lead, const QString& name, const QString& outcome, const QString& notes,
-                   std::optional<qint64> attempts, const QString& query);
+                   std::optional<qint64> attempts, const QString& query, bool endsCall);
+// Whether a held outcome's lead was looked for everywhere the service lists leads and not found:
+// no read can tell then.
+bool outcomeUntold(const PlazaWrite& write);
+// The same write, marked as one no read can tell about, with the notice that says what to check.
+PlazaWrite outcomeNowUntold(PlazaWrite write, const QString& name);
+bool outcomeEndsCall(const PlazaWrite& write);
+// Whether a lead row a read shows can tell about a held outcome: its attempts are those of the
+// press or one more. More (another outcome was recorded since) or fewer cannot say whether this
+// one was: the hold then waits for the user's "I checked".
+bool outcomeRowTells(const PlazaWrite& write, const QJsonObject& row);
 
 }  // namespace PlazaWorkPlanWrites

@@ -373,6 +373,32 @@ public:
     QString lead;
 };
 
+// The same outcome for a lead whose number sixty closed leads share ahead of it: the read where
+// the lead went finds it only on a later page of the search by that number.
+class OutcomeFarDrive : public OutcomeDrive {
+public:
+    using OutcomeDrive::OutcomeDrive;
+    void prepare() override {
+        OutcomeDrive::prepare();
+        QJsonObject d = fileOf(client, "sales");
+        QJsonArray leads = d.value("leads").toArray();
+        QJsonObject own;
+        for (const QJsonValue& v : leads)
+            if (v.toObject().value("id").toString() == lead) own = v.toObject();
+        ASSERT_FALSE(own.isEmpty());
+        for (int i = 0; i < 60; ++i) {
+            QJsonObject twin = own;
+            twin.insert("id", QStringLiteral("far-%1").arg(i));
+            twin.insert("name", QStringLiteral("Far %1").arg(i));
+            twin.insert("last_outcome", "not_interested");
+            twin.insert("attempts", 1);
+            leads.prepend(twin);
+        }
+        d.insert("leads", leads);
+        putFile(client, "sales", d);
+    }
+};
+
 // "Call" on the dialer's lead card, confirmed: the service rings the user's callback number,
 // then the lead. No read can tell a call started; the hold stands until an outcome or the user's
 // "I checked".
@@ -438,6 +464,8 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("createAdminTask", "PlazaWorkPlanModel", "company task", plazaDrive<CompanyTaskDrive>()),
     PlazaWriteRow::held("addCoachNote", "PlazaWorkPlanModel", "coach note", plazaDrive<CoachNoteDrive>()),
     PlazaWriteRow::held("recordSalesOutcome", "PlazaWorkPlanModel", "not interested", plazaDrive<OutcomeDrive>()),
+    PlazaWriteRow::held("recordSalesOutcome", "PlazaWorkPlanModel", "not interested, the lead on a later page",
+                        plazaDrive<OutcomeFarDrive>()),
     PlazaWriteRow::harmless("completeWorkEntry",
                             "it sets the entry's state: a reminder's status to Done, a task done with its version (a "
                             "repeat finds it done or changed and does nothing)"),

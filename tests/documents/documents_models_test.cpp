@@ -165,8 +165,9 @@ TEST_F(DocumentsSandbox, DraftSheetCreatesAndOpensTheDesk) {
 
 // A create whose answer is lost in any of the ways a service loses one: the sheet refuses a
 // second press (also after it is closed and opened again) until the board's next read, which
-// finds the draft: it is reported created and opened. One draft is written however often the
-// user presses.
+// finds the draft: it is reported created and offered; the sheet open for it stays, letting go
+// of what was sent, and the desk opens only when the user asks. One draft is written however
+// often the user presses.
 TEST_F(DocumentsSandbox, LostCreateAnswerHoldsUntilTheBoardShowsTheDraft) {
     for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
                                PlazaLostReply::failedWithMessage}) {
@@ -195,12 +196,25 @@ TEST_F(DocumentsSandbox, LostCreateAnswerHoldsUntilTheBoardShowsTheDraft) {
         runTask(m->create());
         EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
 
-        // The read lands: the draft is there, so the create is done and the desk opens on it.
-        ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); }));
-        EXPECT_FALSE(m->draft());
-        EXPECT_EQ(m->notice(), "Draft “" + title + "” created. Review it, then send it with Google eSignature.");
+        // The read lands: the draft is there, so the create is done. The sheet the user is on
+        // stays; only the fields that still hold what was sent are let go of.
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value(); }));
+        EXPECT_TRUE(desks.isEmpty()) << "the desk opened over the sheet";
+        ASSERT_TRUE(m->draft());
+        EXPECT_EQ(m->title(), "Work order change");
+        EXPECT_EQ(m->signer(), "");
+        EXPECT_EQ(m->email(), "");
+        EXPECT_EQ(m->formError(), "The draft was created; only Plaza's answer was lost.");
+        EXPECT_EQ(m->notice(), "Draft “" + title + "” created; only Plaza's answer was lost.");
         EXPECT_TRUE(client.api.holds().heldUnder("documents.create/").isEmpty());
+        EXPECT_FALSE(m->canCreate());
         EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+        // "Open the draft": the user leaves the sheet for the desk on it.
+        const QString found = m->found()->id;
+        m->openFound();
+        EXPECT_EQ(desks, QStringList{found});
+        EXPECT_FALSE(m->draft());
+        EXPECT_FALSE(m->found());
     }
 }
 
@@ -286,11 +300,51 @@ TEST_F(DocumentsSandbox, AHeldCreateIsToldByTheDraftItMadeNotByALikeOne) {
         server.clearRequests();
         server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
         runTask(m->create());
-        ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); })) << "the draft made reads as not made";
-        EXPECT_FALSE(m->draft());
-        EXPECT_EQ(m->notice(), "Draft “Work order change for Ann” created. Review it, then send it with Google eSignature.");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value(); })) << "the draft made reads as not made";
+        EXPECT_TRUE(m->draft());
+        EXPECT_EQ(m->notice(), "Draft “Work order change for Ann” created; only Plaza's answer was lost.");
         runTask(m->create());
         EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+    }
+}
+
+// A read that finds a held create, and a create's own answer, never close a draft sheet the user
+// is typing in: the sheet keeps what was typed for the next draft, the board says what was made
+// and offers to open it; the desk opens only when the user asks.
+TEST_F(DocumentsSandbox, AFoundDraftNeverClosesTheSheetBeingTypedIn) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "a read finds a held create" : "the create's own answer");
+        auto m = home(PlazaDocumentKind::cancellation);
+        QStringList desks;
+        QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+        m->startNew(PlazaDocumentKind::cancellation);
+        m->setSigner("Ann");
+        m->setEmail("a@b.example");
+        if (lost) server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+        else server.delayReplies("POST", "/api/esign", 300, 1);
+        server.delayReplies("GET", "/api/esign/hub", 400, 1);  // the read after it, slow
+        m->create();
+        // The user closes the sheet and starts the next one, for another signer.
+        m->closeDraft();
+        m->startNew(PlazaDocumentKind::cancellation);
+        m->setTitle("Cancellation for Bo");
+        m->setSigner("Bo");
+        m->setEmail("bo@b.example");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value() && !m->isBusy() && !m->isLoading(); }));
+        ASSERT_TRUE(m->draft()) << "the sheet being typed in was closed";
+        EXPECT_EQ(m->title(), "Cancellation for Bo");
+        EXPECT_EQ(m->signer(), "Bo");
+        EXPECT_EQ(m->email(), "bo@b.example");
+        EXPECT_TRUE(desks.isEmpty()) << "the desk opened over the sheet";
+        EXPECT_TRUE(m->noticeLine().startsWith("Draft “Cancellation form” created")) << m->noticeLine().toStdString();
+        EXPECT_TRUE(m->canCreate());
+        const QString found = m->found()->id;
+        EXPECT_TRUE(std::any_of(m->items().begin(), m->items().end(), [&](const PlazaDocumentCard& c) { return c.id == found; }));
+        m->openFound();
+        EXPECT_EQ(desks, QStringList{found});
+        EXPECT_FALSE(m->draft());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+        server.clearRequests();
     }
 }
 
@@ -526,11 +580,140 @@ TEST_F(DocumentsSandbox, DeskWritesWithALostAnswerAreNotRepeated) {
             } else if (name == "send") {
                 EXPECT_EQ(m->envelope()->status, "Sent");
             } else if (name == "create") {
-                ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->title.startsWith("Held draft"); }));
+                // The draft is offered; the desk stays on the document it shows until asked.
+                ASSERT_TRUE(waitUntil([&] { return m->found().has_value(); }));
+                EXPECT_EQ(m->selectedID(), k.document);
                 EXPECT_EQ(m->newTitle(), "");
+                m->openFound();
+                ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->title.startsWith("Held draft"); }));
             }
         }
     }
+}
+
+// A read that finds a held create, and a create's own answer, never take the desk off the draft
+// whose edit form is open: what was typed stays, the desk says what was made and offers to open
+// it.
+TEST_F(DocumentsSandbox, AFoundDraftNeverTakesTheDeskOffTheDraftBeingEdited) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "a read finds a held create" : "the create's own answer");
+        auto m = desk(QStringLiteral("wo3"), false);
+        ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+        m->setTemplateID("work-order");
+        m->setNewTitle("Extra pages");
+        m->setNewSigner("Ann");
+        m->setNewEmail("a@b.example");
+        if (lost) server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+        server.delayReplies("GET", "/api/esign/hub", 400, 1);  // the read after it, slow
+        runTask(m->create());
+        // Meanwhile the user edits the draft shown.
+        m->setEditing(true);
+        m->setDraftTitle("Typed title");
+        m->setDraftBody("Typed body");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value() && !m->isBusy() && !m->isLoading(); }));
+        EXPECT_EQ(m->selectedID(), "wo3");
+        EXPECT_TRUE(m->isEditing()) << "the edit form closed";
+        EXPECT_EQ(m->draftTitle(), "Typed title");
+        EXPECT_EQ(m->draftBody(), "Typed body");
+        EXPECT_EQ(m->envelope()->id, "wo3");
+        EXPECT_FALSE(m->noticeLine().isEmpty());
+        const QString found = m->found()->id;
+        EXPECT_NE(found, "wo3");
+        EXPECT_EQ(m->newSigner(), "") << "the form keeps what a create that was made sent";
+        m->openFound();
+        ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->id == found; }));
+        EXPECT_EQ(m->envelope()->title, "Extra pages");
+        EXPECT_FALSE(m->found());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+        server.clearRequests();
+    }
+}
+
+// The desk's writes keep to what they were made for: a create waits for the hub (a read tells
+// the new draft from the drafts the press saw listed); a Google Doc made is not made again until
+// the draft's texts were saved since; a proposal the builder made opens only when the user is not
+// editing a draft meanwhile (it is offered then).
+TEST_F(DocumentsSandbox, DeskWritesKeepToWhatTheyWereMadeFor) {
+    {
+        SCOPED_TRACE("a create before the hub");
+        PlazaDocumentsDeskModel m(client.api, [] {}, std::nullopt, false, &opener, &clipboard);
+        m.setTemplateID("work-order");
+        m.setNewSigner("Ann");
+        m.setNewEmail("a@b.example");
+        EXPECT_FALSE(m.canCreate());
+        server.clearRequests();
+        runTask(m.create());
+        EXPECT_TRUE(requestsTo(server, "POST", "/api/esign").isEmpty());
+    }
+    {
+        SCOPED_TRACE("a Google Doc, then a save");
+        auto m = desk(QStringLiteral("wo3"));
+        ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+        server.clearRequests();
+        runTask(m->sendWithGoogle("wo3"));
+        ASSERT_EQ(requestsTo(server, "POST", "/api/esign/wo3/google-doc").size(), 1);
+        EXPECT_FALSE(m->canSendWithGoogle("wo3")) << "the Doc just made would be made twice";
+        m->setEditing(true);
+        m->setDraftBody("Two more pages, revised.");
+        runTask(m->save());
+        ASSERT_TRUE(waitUntil([&] { return !m->isBusy(); }));
+        EXPECT_EQ(m->envelope()->body, "Two more pages, revised.");
+        EXPECT_TRUE(m->canSendWithGoogle("wo3")) << "the Doc made of the earlier text keeps the new one from Google";
+    }
+    {
+        SCOPED_TRACE("a proposal made while a draft is edited");
+        auto m = desk(QStringLiteral("wo3"), false);
+        ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+        m->setEditing(true);
+        m->setDraftTitle("Typed title");
+        m->proposalCreated("e6");
+        ASSERT_TRUE(waitUntil([&] { return m->found().has_value() && !m->isLoading(); }));
+        EXPECT_EQ(m->selectedID(), "wo3");
+        EXPECT_TRUE(m->isEditing());
+        EXPECT_EQ(m->draftTitle(), "Typed title");
+        m->openFound();
+        EXPECT_EQ(m->selectedID(), "e6");
+    }
+}
+
+// A read made by another screen on the same client tells this one too: the desk and the home
+// whose create's answer was lost (and whose own read failed) let go of what they sent and offer
+// the draft once another desk reads the hub, so a press here does not make it twice.
+TEST_F(DocumentsSandbox, AReadOnAnotherScreenTellsThisOne) {
+    auto a = desk(std::nullopt, false);
+    auto h = home(PlazaDocumentKind::workOrderChange);
+    a->setTemplateID("work-order");
+    a->setNewTitle("Extra pages");
+    a->setNewSigner("Ann");
+    a->setNewEmail("a@b.example");
+    h->startNew(PlazaDocumentKind::workOrderChange);
+    h->setSigner("Ann");
+    h->setEmail("a@b.example");
+    server.clearRequests();
+    server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+    server.pushFault(PlazaHttpResponse::error(500, "Try later"), "GET", "/api/esign/hub");  // the desk's own read
+    runTask(a->create());
+    ASSERT_TRUE(waitUntil([&] { return !a->isLoading() && !a->isBusy(); }));
+    ASSERT_FALSE(a->heldCreateNotice().isEmpty());
+    EXPECT_FALSE(h->canCreate()) << "the same write from the home while it is held";
+
+    auto b = desk(std::nullopt, false);  // another desk reads the hub
+    ASSERT_TRUE(waitUntil([&] { return a->found().has_value() && h->found().has_value(); }))
+        << "the read of another screen told this one nothing";
+    EXPECT_EQ(a->newSigner(), "");
+    EXPECT_EQ(a->newEmail(), "");
+    EXPECT_FALSE(a->canCreate());
+    EXPECT_EQ(a->notice(), "The draft was created; only Plaza's answer was lost.");
+    ASSERT_TRUE(h->draft());
+    EXPECT_EQ(h->signer(), "");
+    EXPECT_FALSE(h->canCreate());
+    runTask(a->create());
+    runTask(h->create());
+    EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+    // The desk's own hub predates the draft: opening it reads the hub again.
+    const QString found = a->found()->id;
+    a->openFound();
+    ASSERT_TRUE(waitUntil([&] { return a->envelope() && a->envelope()->id == found; }));
 }
 
 // The new-document form's client: a search whose hits leave the chosen client out forgets it,

@@ -7,6 +7,7 @@
 #include "documents/documents_rules.h"
 #include "documents/documents_screen.h"
 
+#include "design/banners.h"
 #include "design/buttons.h"
 #include "design/headers.h"
 #include "platform/fake_seams.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -196,6 +198,78 @@ TEST_F(DocumentsViews, DeskOnADraftEditsAndSaves) {
     EXPECT_FALSE(visibleButton(&desk, "Edit draft"));
     visibleButton(&desk, "Copy link")->click();
     EXPECT_EQ(clipboard.text(), QUrl(client.server.baseUrl()).resolved(QUrl("/sign/wo3")).toString());
+}
+
+// A read that finds a held create while a draft is being edited: the edit form stays as it is
+// (the same field, its text and the keyboard on it), the notice says what was found and "Open the
+// draft" opens it when pressed.
+TEST_F(DocumentsViews, AFoundDraftIsOfferedBesideTheEditFormNotOverIt) {
+    NativeDocumentsView desk(client.api, [] {}, QString("wo3"), false, &opener, &clipboard);
+    desk.resize(1000, 900);
+    desk.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Edit draft") != nullptr; }));
+    PlazaDocumentsDeskModel& m = desk.model();
+    m.setTemplateID("work-order");
+    m.setNewTitle("Extra pages");
+    m.setNewSigner("Ann");
+    m.setNewEmail("a@b.example");
+    client.server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+    client.server.delayReplies("GET", "/api/esign/hub", 400, 1);
+    runTask(m.create());
+    visibleButton(&desk, "Edit draft")->click();
+    QPointer<QLineEdit> title;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLineEdit* e : desk.findChildren<QLineEdit*>())
+            if (e->isVisible() && e->placeholderText() == "Title") title = e;
+        return !title.isNull();
+    }));
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, "Typed");
+    ASSERT_TRUE(waitUntil([&] { return m.found().has_value() && !m.isLoading(); }));
+    ASSERT_TRUE(title) << "the edit form was built again";
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), "Typed");
+    EXPECT_TRUE(title->hasFocus());
+    ASSERT_TRUE(desk.noticeBanner()->isVisible());
+    EXPECT_EQ(desk.noticeBanner()->message(), "The draft was created; only Plaza's answer was lost.");
+    QAbstractButton* open = visibleButton(&desk, "Open the draft");
+    ASSERT_TRUE(open);
+    const QString found = m.found()->id;
+    open->click();
+    ASSERT_TRUE(waitUntil([&] { return m.envelope() && m.envelope()->id == found; }));
+    EXPECT_FALSE(visibleButton(&desk, "Open the draft"));
+}
+
+// The home's draft sheet whose create's answer was lost, when the board's read finds the draft:
+// the sheet stays open, its fields show that it let go of what was sent, and "Open the draft" in
+// it (and on the board's notice) is what opens the desk.
+TEST_F(DocumentsViews, TheDraftSheetOffersTheDraftAReadFound) {
+    NativeDocumentsHome home(client.api, PlazaDocumentKind::cancellation, [] {}, {}, &opener, &clipboard, &clock);
+    home.resize(1100, 800);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return home.newButton()->isEnabled(); }));
+    home.newButton()->click();
+    ASSERT_TRUE(home.draftSheet());
+    auto* sheet = qobject_cast<NativeDocumentDraftSheet*>(home.draftSheet());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    QTest::keyClicks(sheet->signerField(), "Ann");
+    QTest::keyClicks(sheet->emailField(), "a@b.example");
+    EXPECT_FALSE(sheet->openFoundButton()->isVisible());
+    client.server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+    sheet->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return home.model().found().has_value() && !home.model().isLoading(); }));
+    ASSERT_EQ(home.draftSheet(), sheet) << "the sheet closed by itself";
+    EXPECT_FALSE(home.deskSheet()) << "the desk opened by itself";
+    EXPECT_EQ(sheet->signerField()->text(), "");
+    EXPECT_EQ(sheet->emailField()->text(), "");
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    EXPECT_TRUE(home.noticeBanner()->isVisible());
+    ASSERT_TRUE(sheet->openFoundButton()->isVisible());
+    sheet->openFoundButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !home.draftSheet() && home.deskSheet(); }));
+    home.deskSheet()->reject();
 }
 
 // The signing-link confirmation: Return does not lock the document (the action is never the

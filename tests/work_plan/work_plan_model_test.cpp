@@ -8,6 +8,7 @@
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -462,6 +463,154 @@ TEST_F(WorkPlanModel, AnOutcomeThatTakesTheLeadOffTheListsIsSettledWhereTheLeadW
             }
         }
     }
+}
+
+// An outcome that takes its lead off the calling lists, its answer lost, for a lead the search by
+// its number does not list on its first page (sixty other leads share the number): the lead is
+// read on whichever page lists it, so the hold settles. A lead the service no longer lists at all
+// cannot tell: the notice says what to check and the user may lift the hold ("I checked").
+TEST_F(WorkPlanModel, AHeldOutcomeIsReadWhereverTheLeadIsListedOrTheUserChecks) {
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the lead is no longer listed" : "the lead on a later page");
+        Page t;
+        t.start();
+        t.openDialer();
+        const PlazaWorkPlanModel::CallTarget lead = t.card();
+        const QByteArray path = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+        t.model->setOutcome("not_interested");
+        t.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+        runTask(t.model->saveOutcome());
+        ASSERT_EQ(t.model->unclearNotices().size(), 1);
+
+        // Leads with the same number ahead of it, and (gone) the lead itself taken away.
+        QJsonObject sales = t.c.sandbox->data.value("sales").toObject();
+        QJsonArray leads = sales.value("leads").toArray();
+        QJsonObject own;
+        for (qsizetype i = 0; i < leads.size(); ++i)
+            if (leads[i].toObject().value("id").toString() == lead.id) {
+                own = leads[i].toObject();
+                if (gone) leads.removeAt(i);
+                break;
+            }
+        ASSERT_FALSE(own.isEmpty());
+        for (int i = 0; i < 60; ++i) {
+            QJsonObject twin = own;
+            twin.insert("id", QStringLiteral("twin-%1").arg(i));
+            twin.insert("name", QStringLiteral("Twin %1").arg(i));
+            twin.insert("last_outcome", "not_interested");
+            twin.insert("attempts", 1);
+            leads.prepend(twin);
+        }
+        sales.insert("leads", leads);
+        t.c.sandbox->data.insert("sales", sales);
+
+        runTask(t.model->loadTab());  // the Refresh the notice asks for
+        if (!gone) {
+            ASSERT_TRUE(waitUntil([&] { return t.model->held().isEmpty(); })) << "held for good";
+            EXPECT_EQ(t.model->notice(), "The outcome for " + lead.name + " was saved; only Plaza's answer was lost.");
+        } else {
+            ASSERT_EQ(t.model->held().size(), 1);
+            const PlazaWorkPlanModel::Held held = t.model->held().first();
+            EXPECT_TRUE(held.liftable) << "no read can tell, and the user cannot lift it";
+            EXPECT_TRUE(held.notice.contains("I checked")) << held.notice.toStdString();
+            t.model->liftHeld(held.key);
+            EXPECT_TRUE(t.model->held().isEmpty());
+        }
+        EXPECT_EQ(t.count("POST", path), 1);
+    }
+}
+
+// A held outcome is told by the lead's row only while the row's attempts are those of the press
+// or one more: another outcome recorded since (by someone else) moves them further, and the row
+// can no longer say whether this one was. It is not taken as "not saved" (a second save would
+// record it twice); the hold says what to check and the user lifts it.
+TEST_F(WorkPlanModel, AHeldOutcomeIsNotToldByALeadAnotherOutcomeMovedSince) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    const QByteArray path = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+    model->setOutcome("voicemail");
+    model->setOutcomeNotes("Left a message");
+    server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_EQ(model->held().size(), 1);
+    EXPECT_FALSE(model->held().first().liftable);
+
+    // Another salesperson records another outcome for the lead.
+    QJsonObject sales = c.sandbox->data.value("sales").toObject();
+    QJsonArray leads = sales.value("leads").toArray();
+    for (qsizetype i = 0; i < leads.size(); ++i) {
+        QJsonObject l = leads[i].toObject();
+        if (l.value("id").toString() != lead.id) continue;
+        l.insert("attempts", l.value("attempts").toInt() + 1);
+        l.insert("last_outcome", "no_answer");
+        leads[i] = l;
+    }
+    sales.insert("leads", leads);
+    c.sandbox->data.insert("sales", sales);
+
+    runTask(model->loadTab());
+    ASSERT_EQ(model->held().size(), 1) << "the read took another outcome's row as telling";
+    EXPECT_FALSE(model->canSaveOutcome());
+    EXPECT_EQ(model->outcomeNotes(), "Left a message");
+    const PlazaWorkPlanModel::Held held = model->held().first();
+    EXPECT_TRUE(held.liftable);
+    EXPECT_TRUE(held.notice.contains("I checked")) << held.notice.toStdString();
+    model->liftHeld(held.key);
+    EXPECT_TRUE(model->canSaveOutcome());
+    EXPECT_EQ(count("POST", path), 1);
+}
+
+// A read made by another visit of the page on the same client tells this one too: the outcome
+// found saved leaves this page's form and the page says so.
+TEST_F(WorkPlanModel, AReadOnAnotherPageTellsThisOne) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    model->setOutcome("voicemail");
+    model->setOutcomeNotes("Left a message");
+    server.loseReplies("POST", "/api/sales/leads/" + lead.id.toUtf8() + "/outcome", PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_EQ(model->held().size(), 1);
+
+    PlazaWorkPlanModel other(c.api, {}, [] {}, QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()), "u-1");
+    other.setTab("Dialer");
+    ASSERT_TRUE(waitUntil([&] { return model->held().isEmpty(); }));
+    EXPECT_EQ(model->notice(), "The outcome for " + lead.name + " was saved; only Plaza's answer was lost.");
+    EXPECT_TRUE(model->outcomeNotes().isEmpty()) << "the notes sent stay as if unsaved";
+}
+
+// An outcome sent before the lead's call started is not that call's: a read that finds it later
+// leaves the call as done (the lead is not called again) until the call's own outcome is
+// recorded.
+TEST_F(WorkPlanModel, AnOutcomeFoundLaterEndsOnlyTheCallItFollowed) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    const QByteArray outcomePath = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+    const QByteArray callPath = "/api/sales/leads/" + lead.id.toUtf8() + "/call";
+    model->setOutcome("voicemail");
+    server.loseReplies("POST", outcomePath, PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_EQ(model->held().size(), 1);
+    runTask(model->startCall(lead));  // then the lead is called
+    ASSERT_EQ(count("POST", callPath), 1);
+    ASSERT_TRUE(model->lastCallID());
+    EXPECT_FALSE(model->canStartCall());
+
+    runTask(model->loadTab());  // the read finds the earlier outcome
+    ASSERT_TRUE(model->held().isEmpty());
+    ASSERT_TRUE(model->callTarget() && *model->callTarget() == lead) << "the card moved on";
+    EXPECT_FALSE(model->canStartCall()) << "the call's outcome is still to be recorded";
+    EXPECT_TRUE(model->lastCallID()) << "the call's id is kept for its own outcome";
+    runTask(model->startCall(lead));
+    EXPECT_EQ(count("POST", callPath), 1);
+
+    // The call's own outcome ends it.
+    model->setOutcome("no_answer");
+    runTask(model->saveOutcome());
+    EXPECT_TRUE(model->canStartCall());
+    EXPECT_FALSE(model->lastCallID());
 }
 
 // A live call whose answer was lost: no read can tell whether the phone rang, so a Refresh leaves
