@@ -29,6 +29,18 @@ QString trimmedSpaces(const QString& s) {
     return s.mid(a, b - a);
 }
 
+// The pane whose read is being handed to the holds right now: what that read tells reaches the
+// pane by the read's own path, and every other pane hears it from the holds.
+const void* g_reader = nullptr;
+
+template <class Shown> QList<PlazaWriteReading> readAs(const void* reader, PlazaWriteHolds& holds, quint64 stamp, const Shown& shown) {
+    const void* was = g_reader;
+    g_reader = reader;
+    QList<PlazaWriteReading> out = PlazaPortalWrites::read(holds, stamp, shown);
+    g_reader = was;
+    return out;
+}
+
 // What a failed write that may have happened all the same adds to its message.
 const QString kMayHaveHappened =
     QStringLiteral("It may have gone through all the same: the portal was reloaded to show what Plaza has.");
@@ -40,6 +52,15 @@ PlazaPortalsModel::PlazaPortalsModel(PlazaAPI& api, std::function<void()> signed
     // Holds outlive this pane (they live with the API client); the cards follow them.
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("portals."))) emitChanged(Action);
+    });
+    // Another portals pane's read told about a write held here too (the holds are shared): this
+    // pane says what it found and lets go of what was typed for it, as after a read of its own,
+    // and a record that was made is read into the portal shown.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (g_reader == this || PlazaPortalWrites::kindOf(reading.write).isEmpty()) return;
+        applyReadings({reading});
+        const QString account = PlazaPortalWrites::accountOf(reading.write);
+        if (reading.happened && m.selectedID == account) start(loadDetail(account));
     });
 }
 
@@ -300,7 +321,7 @@ QCoro::Task<void> PlazaPortalsModel::loadPortals() {
     // Each portal's people tell about its held invites, whatever became of this pane. Their
     // words show once the selection is made (a new selection clears the banners).
     const QList<PlazaWriteReading> readings =
-        list ? PlazaPortalWrites::read(holds, stamp, *list) : QList<PlazaWriteReading>{};
+        list ? readAs(this, holds, stamp, *list) : QList<PlazaWriteReading>{};
     if (!self) co_return;
     if (generation != m_listGeneration) {
         applyReadings(readings);
@@ -354,6 +375,7 @@ QCoro::Task<void> PlazaPortalsModel::select(QString id, quint64 generation) {
     m.notice.clear();
     m.dashboardError.clear();
     m.performanceError.clear();
+    m.performanceLoading = false;
     if (!id.isEmpty()) {
         if (m.reportMonth.isEmpty()) m.reportMonth = PlazaPortalText::month(-1);
         if (!PlazaPortalFieldRules::isMonth(m.noteMonth)) m.noteMonth = PlazaPortalText::month(0);
@@ -383,7 +405,9 @@ QCoro::Task<void> PlazaPortalsModel::loadDetail(QString id) { co_await readDetai
 
 QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     QPointer<PlazaPortalsModel> self(this);
-    const quint64 generation = ++m_detailGeneration;
+    // Each portal's loads are counted on their own: a reload of a portal the user has left (a
+    // write's, say) never overtakes the load of the one now chosen.
+    const quint64 generation = ++m_detailGenerations[id];
     // The holds outlive this pane: taken now, they are there when the reply comes.
     PlazaWriteHolds& holds = m_api.holds();
     const quint64 stamp = holds.readStarted();
@@ -391,18 +415,18 @@ QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     // The portal's lists tell about its held writes, also when this reply is no longer the one
     // shown (or the pane is gone): the holds belong to the portal, not to the screen.
     const QList<PlazaWriteReading> readings =
-        reply ? PlazaPortalWrites::read(holds, stamp, *reply) : QList<PlazaWriteReading>{};
+        reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return false;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
-        else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGeneration) {
+        else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGenerations.value(id)) {
             m.detailError = errorDescription(error);
             emitChanged(Detail);
         }
         co_return false;
     }
     // A reply for another portal, or overtaken by a newer load, is dropped.
-    if (m.selectedID != id || generation != m_detailGeneration) {
+    if (m.selectedID != id || generation != m_detailGenerations.value(id)) {
         applyReadings(readings);
         co_return false;
     }
@@ -454,15 +478,21 @@ QCoro::Task<void> PlazaPortalsModel::loadDashboard(QString id) {
 
 QCoro::Task<void> PlazaPortalsModel::loadPerformance(QString id) {
     QPointer<PlazaPortalsModel> self(this);
-    m.performanceLoading = true;
-    emitChanged(Performance);
+    // Only the shown portal's load shows as running: a reload of one the user has left (after
+    // its sync, say) neither marks the shown one as loading nor ends its load early.
+    const quint64 generation = ++m_performanceGenerations[id];
+    if (m.selectedID == id) {
+        m.performanceLoading = true;
+        emitChanged(Performance);
+    }
     auto [reply, error] = co_await plazaSettle(clientPerformance(m_api, id, kPerformanceDays));
     if (!self) co_return;
-    m.performanceLoading = false;
+    const bool current = m.selectedID == id && generation == m_performanceGenerations.value(id);
+    if (current) m.performanceLoading = false;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
-        else if (!isCancellation(error) && m.selectedID == id) m.performanceError = errorDescription(error);
-    } else if (m.selectedID == id) {
+        else if (!isCancellation(error) && current) m.performanceError = errorDescription(error);
+    } else if (current) {
         const auto savedLocation = [](const std::optional<PlazaClientPerformance>& p) {
             return p && p->settings ? p->settings->gbp_location.value_or(QString()) : QString();
         };
@@ -571,7 +601,7 @@ QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBe
     const quint64 stamp = holds.readStarted();
     auto [reply, error] = co_await plazaSettle(portalAccountDetail(m_api, id));
     const QList<PlazaWriteReading> readings =
-        reply ? PlazaPortalWrites::read(holds, stamp, *reply) : QList<PlazaWriteReading>{};
+        reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return std::nullopt;
     applyReadings(readings);
     if (!reply) {
@@ -630,7 +660,7 @@ void PlazaPortalsModel::applyReadings(const QList<PlazaWriteReading>& readings) 
             m_keepWorkDraft = false;
             parts |= Sheets;
         }
-        if (kind == QLatin1String("invite") && trimmedSpaces(m.inviteEmail) == sent.value(QStringLiteral("email")).toString() &&
+        if (kind == QLatin1String("invite") && trimmedSpaces(m.inviteEmail) == r.write.detail.value(QStringLiteral("email")).toString() &&
             trimmedSpaces(m.inviteName) == r.write.detail.value(QStringLiteral("name")).toString()) {
             m.inviteName.clear();
             m.inviteEmail.clear();

@@ -272,7 +272,10 @@ private:
     QSet<QString> m_writable;
     bool m_admin = false;
     quint64 m_listGeneration = 0;
-    quint64 m_detailGeneration = 0;
+    // The newest detail load of each portal.
+    QHash<QString, quint64> m_detailGenerations;
+    // The newest Google performance load of each portal.
+    QHash<QString, quint64> m_performanceGenerations;
     quint64 m_selectGeneration = 0;
     // The note the editor was last filled from: portal, month, text and published state.
     struct NoteBaseline {
