@@ -459,18 +459,22 @@ void PlazaPortalsModel::fillNote(const PlazaPortalAccountDetail& detail) {
 
 QCoro::Task<void> PlazaPortalsModel::loadDashboard(QString id) {
     QPointer<PlazaPortalsModel> self(this);
+    // A load overtaken by a newer one of the same portal (a write's reload, another range) is
+    // dropped: its numbers may be older than those shown.
+    const quint64 generation = ++m_dashboardGenerations[id];
     auto [reply, error] = co_await plazaSettle(portalDashboard(m_api, id, m.dashboardDays));
     if (!self) co_return;
+    const bool current = m.selectedID == id && generation == m_dashboardGenerations.value(id);
     if (error) {
         if (isSignedOut(error)) m_signedOut();
-        else if (!isCancellation(error) && m.selectedID == id) {
+        else if (!isCancellation(error) && current) {
             m.dashboardError = errorDescription(error);
             emitChanged(Dashboard);
         }
         co_return;
     }
     // Only the reply of the current portal and the current range is used.
-    if (m.selectedID != id || reply->range != m.dashboardDays) co_return;
+    if (!current || reply->range != m.dashboardDays) co_return;
     m.dashboard = std::move(reply);
     m.dashboardError.clear();
     emitChanged(Dashboard);

@@ -274,6 +274,8 @@ private:
     quint64 m_listGeneration = 0;
     // The newest detail load of each portal.
     QHash<QString, quint64> m_detailGenerations;
+    // The newest dashboard load of each portal.
+    QHash<QString, quint64> m_dashboardGenerations;
     // The newest Google performance load of each portal.
     QHash<QString, quint64> m_performanceGenerations;
     quint64 m_selectGeneration = 0;

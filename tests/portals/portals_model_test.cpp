@@ -967,3 +967,22 @@ TEST_F(PortalsModel, AReadInAnotherPaneTellsThisOneAboutItsHeldWrite) {
         EXPECT_EQ(c.records(first.state()), before + 1);
     }
 }
+
+// A dashboard load overtaken by a newer one of the same portal (a write's reload) never
+// replaces the newer numbers when it answers last.
+TEST_F(PortalsModel, AnOvertakenDashboardLoadIsDropped) {
+    loadFirst();
+    ReadReplies replies(client.api);
+    PlazaHttpResponse older = PlazaHttpResponse::raw(200, "application/json",
+        R"({"range":30,"sample":true,"generated_at":"x","ga4":{"status":"ok"},"gsc":{"status":"ok"},"leads":{"status":"ok"},"website":{"status":"up"}})");
+    older.delayMs = 600;
+    server.clearRequests();
+    server.pushFault(older, "GET", "/api/portal-admin/accounts/pa1/dashboard");
+    model->start(model->loadDashboard(QStringLiteral("pa1")));
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/api/portal-admin/accounts/pa1/dashboard?range=30"); }));
+    runTask(model->refresh(QStringLiteral("pa1")));
+    ASSERT_TRUE(s().dashboard);
+    EXPECT_FALSE(s().dashboard->sample);
+    ASSERT_TRUE(waitUntil([&] { return replies.times("/api/portal-admin/accounts/pa1/dashboard?range=30") == 2; }));
+    EXPECT_FALSE(s().dashboard->sample) << "the older numbers came last and replaced the newer";
+}
