@@ -967,11 +967,13 @@ QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
     if (!self) co_return;
     auto [report, readError] = co_await plazaSettle(portalReport(m_api, created->id));
     if (!self) co_return;
-    if (readError) {
+    if (readError && (isSignedOut(readError) || isCancellation(readError))) {
         fail(readError, id);
         co_return;
     }
-    if (m.selectedID != id) {
+    // Built, whatever the read of it came to: a report that cannot be opened now is opened from
+    // the portal's reports.
+    if (readError || m.selectedID != id) {
         // Built for a portal no longer shown: its sheet does not open over another one.
         succeed(QStringLiteral("The ") + month + QStringLiteral(" report is built as a private draft. Open it from the "
                                                                  "portal's reports."),
@@ -1046,12 +1048,15 @@ QCoro::Task<void> PlazaPortalsModel::setReportPublished(PlazaPortalReport report
     }
     auto [fresh, readError] = co_await plazaSettle(portalReport(m_api, report.id));
     if (!self) co_return;
-    if (readError) {
+    if (readError && (isSignedOut(readError) || isCancellation(readError))) {
         fail(readError, account);
         co_return;
     }
-    if (m.openReport && m.openReport->id == fresh->id) {
-        m.openReport = std::move(fresh);
+    // Done, whatever the read of the report came to: its open sheet shows the state the service
+    // took (read again, or as it was sent when that read failed).
+    if (m.openReport && m.openReport->id == report.id) {
+        if (fresh) m.openReport = std::move(fresh);
+        else m.openReport->published = published;
         emitChanged(Sheets);
     }
     if (!account.isEmpty()) co_await loadDetail(account);

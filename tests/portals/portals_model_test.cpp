@@ -986,3 +986,27 @@ TEST_F(PortalsModel, AnOvertakenDashboardLoadIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return replies.times("/api/portal-admin/accounts/pa1/dashboard?range=30") == 2; }));
     EXPECT_FALSE(s().dashboard->sample) << "the older numbers came last and replaced the newer";
 }
+
+// A report built or shared is done when the service said so, also when the read of the report
+// after it fails: the pane says it was done, and the share's sheet shows the state sent.
+TEST_F(PortalsModel, AReportWriteThatWentThroughIsDoneWhenItsReportCannotBeRead) {
+    loadFirst();
+    const PlazaHttpResponse unread = PlazaHttpResponse::error(503, QStringLiteral("Try again shortly."));
+    model->setReportMonth(QStringLiteral("2026-08"));
+    server.pushFault(unread, "GET", "/api/portal-admin/reports/");
+    runTask(model->buildReport("pa1"));
+    EXPECT_TRUE(model->reportMonthTaken());
+    EXPECT_FALSE(s().openReport);
+    EXPECT_TRUE(s().actionError.isEmpty()) << s().actionError.toStdString();
+    EXPECT_EQ(s().notice, QStringLiteral("The 2026-08 report is built as a private draft. Open it from the portal's reports."));
+
+    runTask(model->showReport(s().detail->reports->first().id));
+    ASSERT_TRUE(s().openReport);
+    const PlazaPortalReport shown = *s().openReport;
+    server.pushFault(unread, "GET", "/api/portal-admin/reports/");
+    runTask(model->setReportPublished(shown, !shown.published));
+    EXPECT_TRUE(s().actionError.isEmpty()) << s().actionError.toStdString();
+    EXPECT_EQ(s().notice, shown.published ? QStringLiteral("Report hidden from the client.") : QStringLiteral("Report shared with the client."));
+    ASSERT_TRUE(s().openReport);
+    EXPECT_EQ(s().openReport->published, !shown.published);
+}
