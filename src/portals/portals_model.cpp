@@ -58,6 +58,9 @@ PlazaPortalsModel::PlazaPortalsModel(PlazaAPI& api, std::function<void()> signed
     // and a record that was made is read into the portal shown.
     connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
         if (g_reader == this || PlazaPortalWrites::kindOf(reading.write).isEmpty()) return;
+        // Until a read of its portal started from now on lands here, the month counts as built.
+        if (reading.happened && PlazaPortalWrites::kindOf(reading.write) == QLatin1String("report"))
+            m_builtElsewhere.insert(reading.key, m_api.holds().readStarted());
         applyReadings({reading});
         const QString account = PlazaPortalWrites::accountOf(reading.write);
         if (reading.happened && m.selectedID == account) start(loadDetail(account));
@@ -161,6 +164,8 @@ QString PlazaPortalsModel::heldNotice(Held kind) const {
 }
 
 bool PlazaPortalsModel::reportMonthTaken() const {
+    // Built, as a read in another pane found, before this pane has read it.
+    if (m.selectedID && m_builtElsewhere.contains(PlazaPortalWrites::reportKey(*m.selectedID, m.reportMonth))) return true;
     if (!m.detail || !m.detail->reports) return false;
     for (const auto& r : *m.detail->reports)
         if (r.month == m.reportMonth) return true;
@@ -417,6 +422,11 @@ QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     const QList<PlazaWriteReading> readings =
         reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return false;
+    if (reply) {
+        // What was built elsewhere is in this read's reports (or was deleted since).
+        const QString prefix = PlazaPortalWrites::reportKeys(id);
+        m_builtElsewhere.removeIf([&](const auto& e) { return e.key().startsWith(prefix) && e.value() < stamp; });
+    }
     if (error) {
         if (isSignedOut(error)) m_signedOut();
         else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGenerations.value(id)) {

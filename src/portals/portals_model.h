@@ -288,6 +288,9 @@ private:
     } m_noteBaseline;
     // The typed work entry stays for the next "Log work" after an add that failed.
     bool m_keepWorkDraft = false;
+    // The reports a read in another pane found built (their keys), with the stamp of that
+    // finding: taken until a read of their portal started later lands here.
+    QHash<QString, quint64> m_builtElsewhere;
     // The action error an unclear write left, by the write's key: a read that tells replaces it.
     QHash<QString, QString> m_unclearErrors;
 };

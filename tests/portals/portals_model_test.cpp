@@ -953,18 +953,19 @@ TEST_F(PortalsModel, AReadInAnotherPaneTellsThisOneAboutItsHeldWrite) {
         };
         ASSERT_EQ(sent(), 1);
 
-        // The other pane's read finds the record.
+        // The other pane's read finds the record; the first is pressed again at once, before
+        // it has read the portal itself: nothing goes.
         runTask(other.loadDetail(QStringLiteral("pa1")));
         EXPECT_FALSE(two.api.holds().isHeld(c.key));
         EXPECT_EQ(first.state().notice, c.done);
         EXPECT_TRUE(first.state().actionError.isEmpty()) << first.state().actionError.toStdString();
-        ASSERT_TRUE(waitUntil([&] { return c.records(first.state()) == before + 1; })) << "the first pane shows the record";
         EXPECT_TRUE(first.state().workTitle.isEmpty());
         EXPECT_TRUE(first.state().inviteEmail.isEmpty());
-        // Pressed again in the first pane: nothing goes.
         runTask(c.press(first));
         EXPECT_EQ(sent(), 1);
-        EXPECT_EQ(c.records(first.state()), before + 1);
+        ASSERT_TRUE(waitUntil([&] { return c.records(first.state()) == before + 1; })) << "the first pane shows the record";
+        runTask(c.press(first));
+        EXPECT_EQ(sent(), 1);
     }
 }
 
