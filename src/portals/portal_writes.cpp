@@ -90,6 +90,21 @@ PlazaWrite invite(const QString& account, const QString& name, const QString& em
     return w;
 }
 
+QString listOf(const QString& key) {
+    static const QString work = QStringLiteral("portals.work/");
+    static const QString report = QStringLiteral("portals.report/");
+    static const QString invite = QStringLiteral("portals.invite/");
+    if (key.startsWith(work)) return workList(key.mid(work.size()));
+    if (key.startsWith(invite)) return peopleList(key.mid(invite.size()));
+    if (key.startsWith(report)) {
+        // The month is the key's last part.
+        const QString rest = key.mid(report.size());
+        const qsizetype slash = rest.lastIndexOf(u'/');
+        return slash > 0 ? reportList(rest.left(slash)) : QString();
+    }
+    return {};
+}
+
 QString accountOf(const PlazaWrite& write) { return write.detail.value(QStringLiteral("account")).toString(); }
 QString kindOf(const PlazaWrite& write) { return write.detail.value(QStringLiteral("kind")).toString(); }
 

@@ -38,6 +38,9 @@ QString storedEmail(const QString& email);
 // address as the service stores it.
 PlazaWrite invite(const QString& account, const QString& name, const QString& email, const QStringList& before);
 
+// The list a write of this file goes to, from its key (empty for another key).
+QString listOf(const QString& key);
+
 // The portal a write of this file was stated for, and which of the three it is ("work",
 // "report", "invite"; empty for another write).
 QString accountOf(const PlazaWrite& write);

@@ -51,7 +51,15 @@ PlazaPortalsModel::PlazaPortalsModel(PlazaAPI& api, std::function<void()> signed
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {
     // Holds outlive this pane (they live with the API client); the cards follow them.
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(QLatin1String("portals."))) emitChanged(Action);
+        if (!key.startsWith(QLatin1String("portals."))) return;
+        // A write that makes a record, this pane's or another's, has landed and holds nothing:
+        // the list it went to is no longer the one shown until a read started after it lands.
+        if (const QString list = PlazaPortalWrites::listOf(key); !list.isEmpty()) {
+            const PlazaWriteHolds& holds = m_api.holds();
+            if (holds.inFlight(key)) m_flying.insert(key);
+            else if (m_flying.remove(key) && !holds.isHeld(key)) m_staleLists.insert(list, m_api.holds().readStarted());
+        }
+        emitChanged(Action);
     });
     // Another portals pane's read told about a write held here too (the holds are shared): this
     // pane says what it found and lets go of what was typed for it, as after a read of its own,
@@ -422,11 +430,7 @@ QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     const QList<PlazaWriteReading> readings =
         reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return false;
-    if (reply) {
-        // What was built elsewhere is in this read's reports (or was deleted since).
-        const QString prefix = PlazaPortalWrites::reportKeys(id);
-        m_builtElsewhere.removeIf([&](const auto& e) { return e.key().startsWith(prefix) && e.value() < stamp; });
-    }
+    if (reply) noteRead(id, stamp);
     if (error) {
         if (isSignedOut(error)) m_signedOut();
         else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGenerations.value(id)) {
@@ -603,8 +607,20 @@ QCoro::Task<void> PlazaPortalsModel::write(QString account, QString key, Send se
     succeed(notice, account);
 }
 
-QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBefore(QString id) {
-    if (m.detail && m.detail->id == id) {
+void PlazaPortalsModel::noteRead(const QString& id, quint64 stamp) {
+    // What was built elsewhere is in this read's reports (or was deleted since), and every list
+    // of the portal is as the service has it.
+    const QString prefix = PlazaPortalWrites::reportKeys(id);
+    m_builtElsewhere.removeIf([&](const auto& e) { return e.key().startsWith(prefix) && e.value() < stamp; });
+    for (const QString& list : {PlazaPortalWrites::workList(id), PlazaPortalWrites::reportList(id), PlazaPortalWrites::peopleList(id)})
+        if (const auto it = m_staleLists.constFind(list); it != m_staleLists.constEnd() && it.value() < stamp) m_staleLists.erase(it);
+}
+
+QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBefore(QString id, QString list) {
+    // The records there before the write are those the service has: the detail shown, unless a
+    // write to that list has landed since it was read (from another pane, say), so that a
+    // record made meanwhile is never taken for this write's.
+    if (m.detail && m.detail->id == id && !m_staleLists.contains(list)) {
         // A copy: handed to co_return as it stands, the shown detail would be moved out.
         std::optional<PlazaPortalAccountDetail> shown = m.detail;
         co_return shown;
@@ -617,6 +633,7 @@ QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBe
     const QList<PlazaWriteReading> readings =
         reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return std::nullopt;
+    if (reply) noteRead(id, stamp);
     applyReadings(readings);
     if (!reply) {
         fail(error, id);
@@ -870,7 +887,7 @@ QCoro::Task<void> PlazaPortalsModel::createWork(QString id) {
         idle();
         co_return;
     }
-    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id, PlazaPortalWrites::workList(id));
     if (!self || !before) co_return;
     PlazaWriteFlight flight(m_api.holds(),
                             PlazaPortalWrites::work(id, title, detail, category, day,
@@ -951,7 +968,7 @@ QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
         idle();
         co_return;
     }
-    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id, PlazaPortalWrites::reportList(id));
     if (!self || !before) co_return;
     const QList<PlazaPortalReportSummary> reports = before->reports.value_or(QList<PlazaPortalReportSummary>{});
     for (const PlazaPortalReportSummary& r : reports)
@@ -1090,7 +1107,7 @@ QCoro::Task<void> PlazaPortalsModel::invite() {
         idle();
         co_return;
     }
-    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id, PlazaPortalWrites::peopleList(id));
     if (!self || !before) co_return;
     PlazaWriteFlight flight(m_api.holds(), PlazaPortalWrites::invite(id, name, email, plazaIdsOf(before->people)));
     if (!flight) {

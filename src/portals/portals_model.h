@@ -251,8 +251,11 @@ private:
     // fields of a write that happened let go of what it sent.
     void applyReadings(const QList<PlazaWriteReading>& readings);
     // Portal `id` as the press saw it (its lists give a write's `before`): the detail shown, or
-    // one read now. None when that read failed (the failure is shown and busy cleared).
-    QCoro::Task<std::optional<PlazaPortalAccountDetail>> detailBefore(QString id);
+    // one read now when it is not shown or a write to `list` landed since it was read. None
+    // when that read failed (the failure is shown and busy cleared).
+    QCoro::Task<std::optional<PlazaPortalAccountDetail>> detailBefore(QString id, QString list);
+    // A read of portal `id` that started at `stamp` has landed: what it shows is current.
+    void noteRead(const QString& id, quint64 stamp);
     // The end of a made write that was not done: the signed-out handler, the service's refusal,
     // or, when unclear, its error kept and the portal read again (which tells).
     QCoro::Task<void> landedNotDone(PlazaWriteFlight::Landing landing, std::exception_ptr error, QString key, QString account,
@@ -288,6 +291,10 @@ private:
     } m_noteBaseline;
     // The typed work entry stays for the next "Log work" after an add that failed.
     bool m_keepWorkDraft = false;
+    // The keys of writes that make a record seen on their way, and the lists such a write has
+    // landed in since they were read here (with the stamp of the landing).
+    QSet<QString> m_flying;
+    QHash<QString, quint64> m_staleLists;
     // The reports a read in another pane found built (their keys), with the stamp of that
     // finding: taken until a read of their portal started later lands here.
     QHash<QString, quint64> m_builtElsewhere;

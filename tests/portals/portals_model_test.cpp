@@ -1011,3 +1011,24 @@ TEST_F(PortalsModel, AReportWriteThatWentThroughIsDoneWhenItsReportCannotBeRead)
     ASSERT_TRUE(s().openReport);
     EXPECT_EQ(s().openReport->published, !shown.published);
 }
+
+// An entry another pane logged after this one read the portal is no part of what was there
+// before for this pane: when this pane's same entry fails, a read that finds the other one does
+// not take it for this one's.
+TEST_F(PortalsModel, AnEntryLoggedInAnotherPaneIsNotTakenForThisPanesWrite) {
+    loadFirst();
+    PlazaPortalsModel other(client.api, [] {});
+    runTask(other.loadPortals());
+    ASSERT_TRUE(waitUntil([&] { return other.state().profile.has_value(); }));
+    const qsizetype before = workCount();
+    other.setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+    runTask(other.createWork("pa1"));
+    ASSERT_EQ(other.state().notice, QStringLiteral("Work logged."));
+
+    model->setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", "/api/portal-admin/accounts/pa1/work");
+    runTask(model->createWork("pa1"));
+    EXPECT_EQ(workCount(), before + 1) << "only the other pane's entry";
+    EXPECT_NE(s().notice.toStdString(), "Work logged.") << "the other pane's entry was taken for this one";
+    EXPECT_EQ(s().workTitle, QStringLiteral("Wrote a page"));
+}
