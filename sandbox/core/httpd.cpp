@@ -1,6 +1,7 @@
 #include "httpd.h"
 
 #include <QDir>
+#include <utility>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -194,8 +195,9 @@ void PlazaHttpServer::routeAsync(const QByteArray& method, const QString& patter
 
 void PlazaHttpServer::setFallback(Handler handler) { m_fallback = std::move(handler); }
 void PlazaHttpServer::pushFault(PlazaHttpResponse response) { m_faults.append(std::move(response)); }
-void PlazaHttpServer::pushFault(PlazaHttpResponse response, const QByteArray& method, const QByteArray& pathPrefix) {
-    m_matchedFaults.append(MatchedFault{method, pathPrefix, std::move(response)});
+void PlazaHttpServer::pushFault(PlazaHttpResponse response, const QByteArray& method, const QByteArray& pathPrefix,
+                                const QByteArray& bodyContains) {
+    m_matchedFaults.append(MatchedFault{Match{method, pathPrefix, bodyContains}, std::move(response)});
 }
 
 void PlazaHttpServer::clearFaults() {
@@ -204,13 +206,28 @@ void PlazaHttpServer::clearFaults() {
     m_lost.clear();
 }
 
-void PlazaHttpServer::loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count) {
-    if (count > 0) m_lost.append(LostReplies{method, pathPrefix, how, count});
+void PlazaHttpServer::loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count,
+                                  const QByteArray& bodyContains) {
+    if (count > 0) m_lost.append(LostReplies{Match{method, pathPrefix, bodyContains}, how, count});
 }
 
-void PlazaHttpServer::delayReplies(const QByteArray& method, const QByteArray& pathPrefix, int delayMs, int count) {
-    if (count > 0) m_lost.append(LostReplies{method, pathPrefix, std::nullopt, count, delayMs});
+void PlazaHttpServer::delayReplies(const QByteArray& method, const QByteArray& pathPrefix, int delayMs, int count,
+                                   const QByteArray& bodyContains) {
+    if (count > 0) m_lost.append(LostReplies{Match{method, pathPrefix, bodyContains}, std::nullopt, count, delayMs});
 }
+void PlazaHttpServer::parkReplies(const QByteArray& method, const QByteArray& pathPrefix, const QByteArray& bodyContains) {
+    m_parking.append(Match{method, pathPrefix, bodyContains});
+}
+
+void PlazaHttpServer::stopParking() { m_parking.clear(); }
+
+void PlazaHttpServer::releaseParked(int count) {
+    const qsizetype n = count < 0 ? m_parked.size() : std::min<qsizetype>(count, m_parked.size());
+    const QList<std::function<void()>> parked = m_parked.first(n);
+    m_parked.remove(0, n);
+    for (const auto& send : parked) send();
+}
+
 QList<PlazaHttpRequest> PlazaHttpServer::requests() const { return m_requests; }
 void PlazaHttpServer::clearRequests() { m_requests.clear(); }
 int PlazaHttpServer::requestCount() const { return int(m_requests.size()); }
@@ -325,7 +342,7 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
     }
     for (qsizetype i = 0; i < m_matchedFaults.size(); ++i) {
         const MatchedFault& fault = m_matchedFaults.at(i);
-        if (fault.method == req.method && req.path.startsWith(fault.pathPrefix)) {
+        if (fault.match(req)) {
             done(m_matchedFaults.takeAt(i).response);
             return;
         }
@@ -333,7 +350,7 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
     Reply answer = done;
     for (qsizetype i = 0; i < m_lost.size(); ++i) {
         LostReplies& rule = m_lost[i];
-        if ((rule.method != "*" && rule.method != req.method) || !req.path.startsWith(rule.pathPrefix)) continue;
+        if (!rule.match(req)) continue;
         const std::optional<PlazaLostReply> lost = rule.how;
         const int delayMs = rule.delayMs;
         if (--rule.count <= 0) m_lost.removeAt(i);
@@ -365,6 +382,13 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
                 done(PlazaHttpResponse::error(503, QStringLiteral("The upstream service timed out.")));
                 return;
             }
+        };
+        break;
+    }
+    for (const Match& parking : m_parking) {
+        if (!parking(req)) continue;
+        answer = [self, answer](PlazaHttpResponse response) {
+            if (self) self->m_parked.append([answer, response] { answer(response); });
         };
         break;
     }

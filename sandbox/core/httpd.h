@@ -97,15 +97,29 @@ public:
     void pushFault(PlazaHttpResponse response);
     // The same for the next request whose method is `method` and whose raw path starts with
     // `pathPrefix` only (other requests keep their routes' answers).
-    void pushFault(PlazaHttpResponse response, const QByteArray& method, const QByteArray& pathPrefix);
+    // `bodyContains`, where given, narrows each of these to requests whose body carries it (a
+    // write that shares its path with reads, as the mail RPC does).
+    void pushFault(PlazaHttpResponse response, const QByteArray& method, const QByteArray& pathPrefix,
+                   const QByteArray& bodyContains = {});
     void clearFaults();
     // The service does the write, the client never hears: the next `count` requests whose
     // method is `method` ("*": any) and whose raw path starts with `pathPrefix` run their route
     // as usual, then their reply is replaced by the lost form. Cleared by clearFaults().
-    void loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count = 1);
+    void loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count = 1,
+                     const QByteArray& bodyContains = {});
     // A slow service: the next `count` matching requests run their route, and their own answer
     // goes out `delayMs` later.
-    void delayReplies(const QByteArray& method, const QByteArray& pathPrefix, int delayMs, int count = 1);
+    void delayReplies(const QByteArray& method, const QByteArray& pathPrefix, int delayMs, int count = 1,
+                      const QByteArray& bodyContains = {});
+
+    // A service that has done the work and not answered yet: matching requests (method "*":
+    // any) run their route as they arrive, and their answers wait until releaseParked() sends
+    // them, in order (releaseParked). stopParking() answers later requests again; what is parked stays parked.
+    void parkReplies(const QByteArray& method, const QByteArray& pathPrefix, const QByteArray& bodyContains = {});
+    void stopParking();
+    int parkedCount() const { return int(m_parked.size()); }
+    // Sends the first `count` parked answers (all when negative).
+    void releaseParked(int count = -1);
 
     // Every request received, in order.
     QList<PlazaHttpRequest> requests() const;
@@ -132,20 +146,29 @@ private:
     QList<Route> m_routes;
     Handler m_fallback;
     QList<PlazaHttpResponse> m_faults;
-    struct MatchedFault {
-        QByteArray method;
+    struct Match {
+        QByteArray method;  // "*": any
         QByteArray pathPrefix;
+        QByteArray bodyContains;
+        bool operator()(const PlazaHttpRequest& req) const {
+            return (method == "*" || method == req.method) && req.path.startsWith(pathPrefix) &&
+                   (bodyContains.isEmpty() || req.body.contains(bodyContains));
+        }
+    };
+    struct MatchedFault {
+        Match match;
         PlazaHttpResponse response;
     };
     QList<MatchedFault> m_matchedFaults;
     struct LostReplies {
-        QByteArray method;
-        QByteArray pathPrefix;
+        Match match;
         std::optional<PlazaLostReply> how;  // none: the route's own answer, delayed
         int count;
         int delayMs = 0;
     };
     QList<LostReplies> m_lost;
+    QList<Match> m_parking;
+    QList<std::function<void()>> m_parked;
     QList<PlazaHttpRequest> m_requests;
     QString m_scheme = QStringLiteral("https");
 };

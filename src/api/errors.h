@@ -29,8 +29,16 @@ public:
         e.m_mayHaveHappened = true;
         return e;
     }
+    // A failure the service stated in its own error body ({"error": message}) with this status.
+    static PlazaAPIError said(QString message, int status) {
+        PlazaAPIError e(Kind::server, std::move(message), status);
+        e.m_said = true;
+        return e;
+    }
     // Whether the service may have done what was asked although this failure came back.
     bool mayHaveHappened() const { return m_mayHaveHappened; }
+    // Whether the message is the service's own words (its error body), not the client's.
+    bool saidByService() const { return m_said; }
     static PlazaAPIError signedOut() { return PlazaAPIError(Kind::signedOut, {}); }
     static PlazaAPIError invalidResponse() { return PlazaAPIError(Kind::invalidResponse, {}); }
 
@@ -60,6 +68,7 @@ private:
     QString m_message;
     int m_status = 0;
     bool m_mayHaveHappened = false;
+    bool m_said = false;
 };
 
 // A failure of the network layer (no connection, timeout, TLS refused, cancellation).

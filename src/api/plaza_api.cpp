@@ -182,7 +182,7 @@ QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::opt
     const CheckedReply reply = co_await sendChecked(std::move(path), std::move(method), std::move(body), cancel);
     if (reply.status < 200 || reply.status > 299) {
         const std::optional<QString> text = plazaErrorBodyText(reply.body);
-        if (text && !text->isEmpty()) throw PlazaAPIError::server(*text, reply.status);
+        if (text && !text->isEmpty()) throw PlazaAPIError::said(*text, reply.status);
         throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status), reply.status);
     }
     if (const auto text = okResponseError(reply.body, errorFieldIsData)) throw PlazaAPIError::server(*text);

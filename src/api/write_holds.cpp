@@ -8,19 +8,43 @@
 
 namespace {
 
-// Whether a failure is a time-out: the client stopped waiting (or a gateway did) while the
-// service may still be working on the request.
-bool timedOut(const std::exception_ptr& failure) {
-    if (!failure) return false;
+// Whether the service may still be working on the request after this failure: the client
+// stopped waiting (a time-out), the connection dropped or was reset under it, or a gateway gave
+// up on it (502, 504). The service itself answering (a 500 with its reason, an unreadable 2xx)
+// is done with it.
+bool mayStillBeWorking(const std::exception_ptr& failure) {
+    if (!failure || !plazaMayHaveHappened(failure)) return false;
     try {
         std::rethrow_exception(failure);
-    } catch (const PlazaNetworkError& e) {
-        return e.code() == QNetworkReply::TimeoutError;
+    } catch (const PlazaNetworkError&) {
+        return true;
     } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::server && e.status() == 504;
+        return e.kind() == PlazaAPIError::Kind::server && (e.status() == 502 || e.status() == 504);
     } catch (...) {
     }
     return false;
+}
+
+// The service's own words for a failure, when it gave any (a 5xx whose body carries its reason).
+QString serviceReason(const std::exception_ptr& failure) {
+    if (!failure) return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlazaAPIError& e) {
+        if (e.kind() == PlazaAPIError::Kind::server && e.saidByService()) return e.message().trimmed();
+    } catch (...) {
+    }
+    return {};
+}
+
+// The words of a reading that found the write did not happen, with the reason the service gave
+// for the failure, so that the user does not try again blind.
+QString withReason(const QString& missed, const QString& reason) {
+    if (reason.isEmpty()) return missed;
+    QString said = reason;
+    if (!said.endsWith(u'.') && !said.endsWith(u'!') && !said.endsWith(u'?')) said += u'.';
+    const QString plaza = QStringLiteral("Plaza said: ") + said;
+    return missed.isEmpty() ? plaza : missed + u' ' + plaza;
 }
 
 QString storedText(const QString& text) {
@@ -55,6 +79,7 @@ void PlazaWriteHolds::hold(const QString& key, Hold hold) {
         if (!hold.sent.isEmpty()) it->sent = std::move(hold.sent);
         if (!hold.detail.isEmpty()) it->detail = std::move(hold.detail);
         if (!hold.write.key.isEmpty()) it->write = std::move(hold.write);
+        if (!hold.reason.isEmpty()) it->reason = std::move(hold.reason);
         it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, hold.settlesNoEarlierThan);
     }
     emit changed(key);
@@ -97,7 +122,7 @@ bool PlazaWriteHolds::takeOff(const QString& key) {
     return true;
 }
 
-void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, bool timeOut) {
+void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, bool stillWorking, QString reason) {
     m_flights.remove(write.key);
     if (done && write.once) m_done.insert(write.key);
     if (unclear && write.holds) {
@@ -106,10 +131,11 @@ void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, b
         h.requestKey = write.requestKey;
         h.detail = write.detail;
         h.write = write;
+        h.reason = std::move(reason);
         hold(write.key, std::move(h));  // takes the failure's stamp
-        // After a time-out the service may still be working: a read says it did not happen only
-        // once it can have finished.
-        if (timeOut) {
+        // After a time-out, a drop or a gateway's error the service may still be working: a read
+        // says it did not happen only once it can have finished.
+        if (stillWorking) {
             auto it = m_holds.find(write.key);
             const auto grace = static_cast<quint64>(std::chrono::nanoseconds(m_timeoutGrace).count());
             if (it != m_holds.end()) it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, it->at + grace);
@@ -232,7 +258,8 @@ QList<PlazaWriteReading> PlazaWriteHolds::read(const QString& list, quint64 read
         if (!happened) continue;
         // "It did not happen" only once the service can have finished with the first request.
         if (!*happened && readStamp < h.settlesNoEarlierThan) continue;
-        PlazaWriteReading reading{key, *happened, id, *happened ? w.happened : w.missed, w};
+        PlazaWriteReading reading{key, *happened, id, *happened ? w.happened : withReason(w.missed, h.reason), w,
+                                  *happened ? QString() : h.reason};
         // A write that may happen only once and that the read found is done, as after a clear answer.
         if (*happened && w.once) m_done.insert(key);
         m_holds.remove(key);
@@ -253,6 +280,11 @@ bool PlazaWriteHolds::settle(const QString& key, quint64 readStamp) {
     m_holds.remove(key);
     emit changed(key);
     return true;
+}
+
+bool PlazaWriteHolds::canLift(const QString& key) const {
+    const auto it = m_holds.constFind(key);
+    return it != m_holds.constEnd() && (it->write.key.isEmpty() || it->write.shows == PlazaWrite::Shows::nothing);
 }
 
 void PlazaWriteHolds::release(const QString& key) {
@@ -278,7 +310,7 @@ PlazaWriteFlight::PlazaWriteFlight(PlazaWriteFlight&& other) noexcept
 
 PlazaWriteFlight::~PlazaWriteFlight() {
     // Never landed: nothing is known of it, so nothing is marked.
-    if (m_flying && m_holds) m_holds->landed(m_write, false, false, false);
+    if (m_flying && m_holds) m_holds->landed(m_write, false, false, false, {});
 }
 
 PlazaWriteFlight::Landing PlazaWriteFlight::land(const std::exception_ptr& failure) {
@@ -292,7 +324,8 @@ PlazaWriteFlight::Landing PlazaWriteFlight::land(const std::exception_ptr& failu
     if (m_flying) {
         m_flying = false;
         if (m_holds)
-            m_holds->landed(m_write, landing == Landing::done, landing == Landing::unclear, timedOut(failure));
+            m_holds->landed(m_write, landing == Landing::done, landing == Landing::unclear, mayStillBeWorking(failure),
+                            serviceReason(failure));
     }
     return landing;
 }

@@ -32,7 +32,9 @@
 //   nothing  no read can tell: the hold stays until the user lifts it ("I checked").
 // Fields are compared as the service stores them: numbers as numbers, text trimmed and with its
 // line ends as "\n". "It did not happen" comes only from a read that started after the failure
-// and, after a time-out, once the service can have finished the first request (timeoutGrace).
+// and, after a time-out, a dropped connection or a gateway's 502 or 504, once the service can have
+// finished the first request (the grace). The words of such a reading keep the reason the service
+// gave for the failure ("… Plaza said: Ledger is locked.").
 // Where a read cannot tell, the hold stays and its notice says what to check; the user may lift
 // it (lift()).
 //
@@ -97,8 +99,9 @@ struct PlazaWriteReading {
     QString key;
     bool happened = false;
     QString id;        // made: the record the write made
-    QString text;      // the write's `happened` or `missed` words
+    QString text;      // the write's `happened` or `missed` words (missed: with the service's reason, if any)
     PlazaWrite write;  // the write as it was stated (what was sent, to let go of it)
+    QString reason;    // did not happen: what the service said when the write failed, if anything
 };
 
 class PlazaWriteHolds : public QObject {
@@ -113,6 +116,7 @@ public:
         // What the write stated (PlazaWrite); `write.key` is empty for a hold made by hold().
         PlazaWrite write;
         quint64 settlesNoEarlierThan = 0;  // the first stamp whose read may say it did not happen
+        QString reason;      // what the service said when the write failed (a 5xx with its reason)
     };
 
     explicit PlazaWriteHolds(QObject* parent = nullptr);
@@ -136,6 +140,8 @@ public:
     bool isDone(const QString& key) const { return m_done.contains(key); }
     // Whether `key` may be sent now: not on its way, not held, not done.
     bool canSend(const QString& key) const { return !inFlight(key) && !isHeld(key) && !isDone(key); }
+    // How many writes are on their way now.
+    int flightCount() const { return int(m_flights.size()); }
     // Why `key` may not be sent now (empty when it may).
     QString refusal(const QString& key) const;
     // A write stated once may go again: what made it final no longer stands (a call's outcome
@@ -176,12 +182,17 @@ public:
     // Lifts a hold without a read (the service answered the retried write itself, e.g. with
     // the first write's record under the same request key).
     void release(const QString& key);
-    // The user has looked where the notice said and lifts the hold ("I checked").
-    void lift(const QString& key) { release(key); }
+    // The user has looked where the notice said and lifts the hold ("I checked"). Only a hold
+    // no read can tell (its write shows `nothing`, or a hold made by hold() without a stated
+    // write) is lifted so: one a read can tell waits for that read.
+    bool canLift(const QString& key) const;
+    void lift(const QString& key) {
+        if (canLift(key)) release(key);
+    }
 
-    // How long after a time-out a read must start before it may say that the write did not
-    // happen: the service may still be working on the first request (default 60 s, the
-    // client's own time-out).
+    // How long after a time-out, a dropped connection or a gateway's 502 or 504 a read must start
+    // before it may say that the write did not happen: the service may still be working on the
+    // first request (default 60 s, the client's own time-out).
     void setTimeoutGrace(std::chrono::milliseconds grace) { m_timeoutGrace = grace; }
 
     // A fingerprint of a body for Hold::sent.
@@ -196,7 +207,7 @@ private:
     friend class PlazaWriteFlight;
     quint64 stamp();
     bool takeOff(const QString& key);
-    void landed(const PlazaWrite& write, bool done, bool unclear, bool timedOut);
+    void landed(const PlazaWrite& write, bool done, bool unclear, bool stillWorking, QString reason);
 
     QHash<QString, Hold> m_holds;
     QSet<QString> m_flights;

@@ -9,10 +9,17 @@
 //         PlazaWriteRow::held("chargeInvoice", "PlazaPaymentsDesk", "charge", &chargeDrive),
 //     }};
 //
-// every_write_test.cpp reads the API library's sources, fails for a write function no row
-// names (or a row naming no write), and runs every held row's drive four ways: the answer lost
-// after the route ran (each lost form) and a second press; a 502 before the route ran; the same
-// with an older matching record already there; and a second press during and after the write.
+// every_write_test.cpp reads the client's sources, fails for a write function no row names (or
+// a row naming no write), for a write built outside the API library, and for a place outside it
+// that sends a held write and that no held row names (every_write_senders.cpp). It runs every held
+// row's drive each way the rules for an unclear answer ask: the answer lost after the route ran
+// (each lost form) and a second press; a 502 before the route ran, alone and with an older
+// matching record already there; a second press during and after the write; a second screen
+// sending it while it is on its way and while it is held; the screen closed mid-flight and
+// opened again; a read that began before the failure; a time-out, a drop and a gateway's 502 with
+// reads within and after the grace; and the press once a read said the write had not happened.
+// A drive must therefore work with a second one built on the same client, and when it is
+// destroyed while its write is on its way.
 #pragma once
 
 #include "support/test_api.h"
@@ -33,6 +40,12 @@ public:
     // carries an id the service makes).
     virtual QByteArray method() const = 0;
     virtual QByteArray path() const = 0;
+    // Where the write shares its path with reads (the mail RPC), a piece of its body that only
+    // the write's requests carry.
+    virtual QByteArray bodyMarks() const { return {}; }
+    // The requests the screen's reads make: their method and a prefix of their paths.
+    virtual QByteArray readMethod() const { return "GET"; }
+    virtual QByteArray readPath() const { return "/api/"; }
     // Loads the model and fills in what the user types, ready for the press.
     virtual void prepare() = 0;
     // Presses the action once; does not wait for it.
@@ -105,6 +118,17 @@ template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClien
     return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
 }
 
+// A place outside the API library that sends a held write ("PlazaChatModel::sendGif", as the
+// function is defined), and the held rows of that write whose drives go through it (by case
+// name): a drive that presses that very action, or one whose action runs the same code.
+struct PlazaWriteSender {
+    QString function;
+    QString sender;
+    QStringList rows;
+    QString harmless;  // no rows: why a repeat from this place does no harm
+};
+QList<PlazaWriteSender>& plazaWriteSenders();
+
 // Every row any area added.
 QList<PlazaWriteRow>& plazaWriteRows();
 
@@ -116,5 +140,7 @@ struct PlazaWriteRows {
 
 // Runs the event loop until `done` holds (at most `ms`); whether it holds.
 bool plazaWriteWait(const std::function<bool()>& done, int ms = 15000);
-// How many requests with this method and a raw path starting with `path` the server received.
-int plazaRequestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path);
+// How many requests with this method and a raw path starting with `path` (and, where given, a
+// body carrying `body`) the server received.
+int plazaRequestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path,
+                    const QByteArray& body = {});

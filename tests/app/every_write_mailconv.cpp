@@ -65,6 +65,10 @@ public:
     }
     QByteArray method() const override { return "POST"; }
     QByteArray path() const override { return "/api/plaza-mail/rpc"; }
+    // The mailbox reads through the same RPC it sends by.
+    QByteArray bodyMarks() const override { return path().endsWith("/rpc") ? "\"mail.send\"" : QByteArray(); }
+    QByteArray readMethod() const override { return "POST"; }
+    QByteArray readPath() const override { return "/api/plaza-mail/rpc"; }
     bool quiet() override { return ran() && !model->sending() && !model->listLoading(); }
     void reload() override { run(model->loadThread(QStringLiteral("t2"))); }
     int records() override { return queuedSends(client); }
@@ -174,6 +178,9 @@ public:
     ~CustomerComposerDrive() override { QSettings().remove(draftKey); }
     QByteArray method() const override { return "POST"; }
     QByteArray path() const override { return "/api/plaza-mail/rpc"; }
+    QByteArray bodyMarks() const override { return "\"mail.send\""; }
+    QByteArray readMethod() const override { return "POST"; }
+    QByteArray readPath() const override { return "/api/plaza-mail/rpc"; }
     void prepare() override {
         sendAtOnce(client);
         model = std::make_unique<PlazaEmailComposerModel>(

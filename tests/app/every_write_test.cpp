@@ -7,12 +7,24 @@
 //   (b) a 502 before the route ran: no record, the screen does not say it was done, what the
 //       user typed stays;
 //   (c) (b) with an older matching record already there: still no second record and no "done";
-//   (d) a second press while the first is on its way, and one after a clear success: one record.
+//   (d) a second press while the first is on its way, and one after a clear success: one record;
+//   (e) a second sender of the same write (a second screen on the same client, whose own busy
+//       flag is not set) while the first is on its way and while it is held: refused;
+//   (f) the screen closed while the write is on its way, then opened again: held, refused;
+//   (g) a read that started before the failure and lands after it settles nothing;
+//   (h) after a time-out, a dropped connection and a gateway's 502 before the route: a read
+//       within the grace never says it did not happen, one after it may;
+//   (i) once a read said it did not happen (or, where no read can tell, the user lifted the
+//       hold), the next press goes, once, with what the user typed still there.
 #include "every_write.h"
 
+#include "api/write_holds.h"
 #include "core/build_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -26,11 +38,18 @@ QList<PlazaWriteRow>& plazaWriteRows() {
     return rows;
 }
 
+QList<PlazaWriteSender>& plazaWriteSenders() {
+    static QList<PlazaWriteSender> senders;
+    return senders;
+}
+
 bool plazaWriteWait(const std::function<bool()>& done, int ms) { return waitUntil(done, ms); }
 
-int plazaRequestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path) {
+int plazaRequestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path,
+                    const QByteArray& body) {
     int n = 0;
-    for (const PlazaHttpRequest& r : server.requests()) n += r.method == method && r.path.startsWith(path) ? 1 : 0;
+    for (const PlazaHttpRequest& r : server.requests())
+        n += r.method == method && r.path.startsWith(path) && (body.isEmpty() || r.body.contains(body)) ? 1 : 0;
     return n;
 }
 
@@ -196,23 +215,42 @@ bool sendsAWrite(const QString& body, const QString& file) {
     return false;
 }
 
-// The API library's write functions: those that send a write, and those that call one.
+// Every source file of the client: its path under src/ and its text.
+const QList<std::pair<QString, QString>>& clientSources() {
+    static const QList<std::pair<QString, QString>> files = [] {
+        QList<std::pair<QString, QString>> out;
+        const QDir src(plazaTestSourceDir() + QStringLiteral("/../src"));
+        QDirIterator it(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) out.append({src.relativeFilePath(path), QString::fromUtf8(f.readAll())});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return files;
+}
+
+bool inAPI(const QString& file) { return file.startsWith(QLatin1String("api/")); }
+
+// The client's write functions: every function anywhere in src/ that sends a write itself, and
+// the API library's functions that call one.
 std::set<QString> apiWriteFunctions() {
-    const QDir api(plazaTestSourceDir() + QStringLiteral("/../src/api"));
-    std::map<QString, std::pair<QString, QString>> all;  // name -> body, file
+    std::map<QString, std::pair<QString, QString>> all;  // API library: name -> body, file
     std::set<QString> writes;
     // The request routine itself passes its caller's verb on.
     const QSet<QString> routine{QStringLiteral("PlazaAPI::send"), QStringLiteral("PlazaAPI::sendChecked"),
                                 QStringLiteral("PlazaAPI::downloadFile")};
-    for (const QString& name : api.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files)) {
-        QFile f(api.filePath(name));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QString source = QString::fromUtf8(f.readAll());
+    for (const auto& [file, source] : clientSources()) {
         for (const Function& fn : functionsOf(source)) {
             if (routine.contains(fn.name)) continue;
-            auto& slot = all[fn.name];
-            slot.first += fn.body;
-            slot.second = source;
+            if (inAPI(file)) {
+                auto& slot = all[fn.name];
+                slot.first += fn.body;
+                slot.second = source;
+            }
             if (sendsAWrite(fn.body, source)) writes.insert(fn.name);
         }
     }
@@ -234,6 +272,44 @@ std::set<QString> apiWriteFunctions() {
         }
     }
     return writes;
+}
+
+// Where each write function is called from outside the API library: function -> the functions
+// (as defined: "PlazaChatModel::sendGif") whose bodies call it.
+std::map<QString, std::set<QString>> callersOutsideAPI(const std::set<QString>& functions) {
+    std::map<QString, QRegularExpression> calls;
+    for (const QString& w : functions) {
+        const QString bare = w.section(QLatin1String("::"), -1);
+        calls.emplace(w, QRegularExpression(QStringLiteral(R"re((?<![\w])%1\s*\()re").arg(QRegularExpression::escape(bare))));
+    }
+    // An operation of the API library takes the client first ("send(m_api, …)"); a member of the
+    // client is called on it ("m_api.logout()"). Any other call of the name is another function.
+    static const QRegularExpression client(QStringLiteral(R"re(api\b)re"), QRegularExpression::CaseInsensitiveOption);
+    const auto callsOperation = [](const QString& body, const QString& op, const QRegularExpression& call) {
+        const bool member = op.contains(QLatin1String("::"));
+        for (auto it = call.globalMatch(body); it.hasNext();) {
+            const auto m = it.next();
+            if (member) {
+                const QString before = body.left(m.capturedStart()).right(24);
+                if (QRegularExpression(QStringLiteral(R"re(api\s*(\.|->)\s*$)re"), QRegularExpression::CaseInsensitiveOption)
+                        .match(before)
+                        .hasMatch())
+                    return true;
+                continue;
+            }
+            const QStringList args = topLevelArguments(body, m.capturedEnd() - 1);
+            if (!args.isEmpty() && client.match(args.first()).hasMatch()) return true;
+        }
+        return false;
+    };
+    std::map<QString, std::set<QString>> out;
+    for (const auto& [file, source] : clientSources()) {
+        if (inAPI(file)) continue;
+        for (const Function& fn : functionsOf(source))
+            for (const auto& [w, call] : calls)
+                if (fn.name != w && callsOperation(fn.body, w, call)) out[w].insert(fn.name);
+    }
+    return out;
 }
 
 QString caseName(const PlazaWriteRow& row) {
@@ -277,6 +353,13 @@ QCoro::Task<PlazaRooms> readsNamed(PlazaAPI& api) { co_return co_await api.reque
 TEST(EveryWrite, TheTableNamesEveryWriteTheAPILibraryCanSend) {
     const std::set<QString> writes = apiWriteFunctions();
     ASSERT_GT(writes.size(), 100u) << "the sources were not found or not read";
+    // A write built outside the API library is sent around its rules for the session and the
+    // table: every write goes out from the API library.
+    for (const auto& [file, source] : clientSources()) {
+        if (inAPI(file)) continue;
+        for (const Function& fn : functionsOf(source))
+            EXPECT_FALSE(sendsAWrite(fn.body, source)) << file.toStdString() << " builds a write itself in " << fn.name.toStdString();
+    }
     std::set<QString> named;
     QSet<QString> cases;
     for (const PlazaWriteRow& row : plazaWriteRows()) {
@@ -291,6 +374,37 @@ TEST(EveryWrite, TheTableNamesEveryWriteTheAPILibraryCanSend) {
         }
     }
     for (const QString& w : writes) EXPECT_TRUE(named.count(w)) << "no row names the write " << w.toStdString();
+}
+
+// Every place outside the API library that sends a held write is named by a held row of that
+// write: its drive goes through that place, or through the same code as that place.
+TEST(EveryWrite, EverySenderOfAHeldWriteIsNamedByARowThatDrivesIt) {
+    std::set<QString> held;
+    std::set<QString> heldCases;
+    for (const PlazaWriteRow& row : plazaWriteRows()) {
+        if (row.kind != PlazaWriteRow::Kind::held) continue;
+        held.insert(row.function);
+        heldCases.insert(row.function + u'/' + row.name);
+    }
+    std::map<QString, std::set<QString>> named;  // function -> senders named
+    for (const PlazaWriteSender& s : plazaWriteSenders()) {
+        SCOPED_TRACE((s.function + u' ' + s.sender).toStdString());
+        named[s.function].insert(s.sender);
+        EXPECT_NE(s.rows.isEmpty(), s.harmless.isEmpty()) << "a sender names the rows that drive it, or why it needs none";
+        for (const QString& r : s.rows)
+            EXPECT_TRUE(heldCases.count(s.function + u'/' + r)) << "no held row " << r.toStdString() << " of this write";
+    }
+    const auto callers = callersOutsideAPI(held);
+    for (const QString& f : held) {
+        SCOPED_TRACE(f.toStdString());
+        const auto found = callers.find(f);
+        const std::set<QString> none;
+        const std::set<QString>& senders = found == callers.end() ? none : found->second;
+        for (const QString& c : senders)
+            EXPECT_TRUE(named[f].count(c)) << "no held row names the sender " << c.toStdString();
+        for (const QString& n : named[f])
+            EXPECT_TRUE(senders.count(n)) << "a row names " << n.toStdString() << ", which does not send it (renamed or gone?)";
+    }
 }
 
 // ---- the held rows, driven ----------------------------------------------------------------------
@@ -312,12 +426,57 @@ namespace {
 struct Bench {
     PlazaTestClient client;
     std::unique_ptr<PlazaWriteDrive> drive;
-    explicit Bench(const PlazaWriteRow& row) { drive = row.drive(client); }
+    QByteArray method, path, body;     // the write's request, kept when the drive closes
+    QByteArray readMethod, readPath;  // the screen's reads
+    explicit Bench(const PlazaWriteRow& row) {
+        drive = row.drive(client);
+        method = drive->method();
+        path = drive->path();
+        body = drive->bodyMarks();
+        readMethod = drive->readMethod();
+        readPath = drive->readPath();
+    }
     bool quiet() {
         return plazaWriteWait([this] { return drive->quiet(); });
     }
     PlazaLoopbackServer& server() { return client.server; }
+    PlazaWriteHolds& holds() { return client.api.holds(); }
+    int writes() { return plazaRequestsTo(server(), method, path, body); }
+    bool isWrite(const QByteArray& m, const QByteArray& target, const QByteArray& requestBody) const {
+        return m == method && target.startsWith(path) && (body.isEmpty() || requestBody.contains(body));
+    }
+    // The keys held now.
+    QStringList held() { return holds().heldUnder(QString()); }
+    // Whether the write has landed: nothing on its way and the write request received `n` times.
+    bool landed(int n = 1) {
+        return plazaWriteWait([this, n] { return writes() >= n && holds().flightCount() == 0; });
+    }
 };
+
+// The keys in `after` that are not in `before`.
+QStringList added(const QStringList& before, const QStringList& after) {
+    QStringList out;
+    for (const QString& k : after)
+        if (!before.contains(k)) out.append(k);
+    return out;
+}
+
+// A drive made of a row for a bench's client: a second screen that can send the same write.
+std::unique_ptr<PlazaWriteDrive> secondScreen(const PlazaWriteRow& r, Bench& b) {
+    auto d = r.drive(b.client);
+    d->prepare();
+    return d;
+}
+
+// The lasting way to send the write again once the hold has gone: a read that says it did not
+// happen, or the user's "I checked" where no read can tell.
+void readOrLift(Bench& b) {
+    if (b.drive->readTells()) {
+        b.drive->reload();
+    } else {
+        b.drive->lift();
+    }
+}
 
 }  // namespace
 
@@ -336,10 +495,10 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
         b.drive->prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
-        b.server().loseReplies(b.drive->method(), b.drive->path(), form);
+        b.server().loseReplies(b.method, b.path, form, 1, b.body);
         b.drive->press();
         ASSERT_TRUE(b.quiet());
-        EXPECT_EQ(plazaRequestsTo(b.server(), b.drive->method(), b.drive->path()), 1);
+        EXPECT_EQ(b.writes(), 1);
         EXPECT_EQ(b.drive->records(), before + 1);
         b.drive->press();  // pressed again before any read: refused
         ASSERT_TRUE(b.quiet());
@@ -370,7 +529,7 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
         b.drive->prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
-        b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.drive->method(), b.drive->path());
+        b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.method, b.path, b.body);
         b.drive->press();
         ASSERT_TRUE(b.quiet());
         EXPECT_EQ(b.drive->records(), before);
@@ -390,7 +549,7 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
         b.drive->prepare();
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
-        b.server().delayReplies(b.drive->method(), b.drive->path(), 300);
+        b.server().delayReplies(b.drive->method(), b.drive->path(), 300, 1, b.body);
         b.drive->press();
         b.drive->press();
         ASSERT_TRUE(b.quiet());
@@ -398,7 +557,228 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
         b.drive->press();
         ASSERT_TRUE(b.quiet());
         EXPECT_EQ(b.drive->records(), before + 1) << "pressed again after it went through";
-        EXPECT_EQ(plazaRequestsTo(b.server(), b.drive->method(), b.drive->path()), 1);
+        EXPECT_EQ(b.writes(), 1);
+    }
+}
+
+// (e) Another screen sends the same write for the same record while the first is on its way, and
+// while its answer is lost: the holds refuse it, whatever that screen's own busy flag says.
+TEST_P(HeldWrite, ASecondSenderIsRefusedWhileTheWriteIsOnItsWayOrHeld) {
+    const PlazaWriteRow& r = row(GetParam());
+    SCOPED_TRACE((r.function + QStringLiteral(" through ") + r.who + QStringLiteral(": ") + r.name).toStdString());
+    {
+        SCOPED_TRACE("while on its way");
+        Bench b(r);
+        b.drive->prepare();
+        ASSERT_TRUE(b.quiet());
+        auto other = secondScreen(r, b);
+        ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
+        const int before = b.drive->records();
+        b.server().parkReplies(b.method, b.path, b.body);
+        b.drive->press();
+        ASSERT_TRUE(plazaWriteWait([&] { return b.writes() == 1; }));
+        other->press();
+        ASSERT_TRUE(plazaWriteWait([&] { return other->quiet() || b.writes() > 1; }));
+        EXPECT_EQ(b.writes(), 1) << "a second screen sent the write while it was on its way";
+        b.server().stopParking();
+        b.server().releaseParked();
+        ASSERT_TRUE(b.quiet());
+        ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
+        EXPECT_EQ(b.drive->records(), before + 1);
+    }
+    {
+        SCOPED_TRACE("while held");
+        Bench b(r);
+        b.drive->prepare();
+        ASSERT_TRUE(b.quiet());
+        auto other = secondScreen(r, b);
+        ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
+        const int before = b.drive->records();
+        const QStringList heldBefore = b.held();
+        // A gateway's 502: held for the grace whatever a read shows meanwhile.
+        b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.method, b.path, b.body);
+        b.drive->press();
+        ASSERT_TRUE(b.landed());
+        ASSERT_TRUE(b.quiet());
+        ASSERT_FALSE(added(heldBefore, b.held()).isEmpty()) << "the unclear write is not held";
+        other->press();
+        ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
+        EXPECT_EQ(b.writes(), 1) << "a second screen sent the write while it was held";
+        EXPECT_EQ(b.drive->records(), before);
+    }
+}
+
+// (f) The screen that sent the write is closed while it is on its way (its answer then lost):
+// the hold is set all the same, and the screen opened again refuses the write.
+TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
+    const PlazaWriteRow& r = row(GetParam());
+    SCOPED_TRACE((r.function + QStringLiteral(" through ") + r.who + QStringLiteral(": ") + r.name).toStdString());
+    for (const bool ran : {false, true}) {
+        SCOPED_TRACE(ran ? "the route ran, its answer dropped" : "a gateway's 502 before the route");
+        Bench b(r);
+        b.drive->prepare();
+        ASSERT_TRUE(b.quiet());
+        const int before = b.drive->records();
+        const QStringList heldBefore = b.held();
+        if (ran) b.server().loseReplies(b.method, b.path, PlazaLostReply::drop);
+        else b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.method, b.path, b.body);
+        b.server().parkReplies(b.method, b.path, b.body);
+        b.drive->press();
+        ASSERT_TRUE(plazaWriteWait([&] { return b.writes() == 1; }));
+        b.drive.reset();  // the screen closes with the write on its way
+        b.server().stopParking();
+        b.server().releaseParked();
+        ASSERT_TRUE(b.landed()) << "the write never landed";
+        const QStringList closedHeld = added(heldBefore, b.held());
+        EXPECT_FALSE(closedHeld.isEmpty()) << "the closed screen's write is not held";
+        b.drive = r.drive(b.client);  // opened again
+        b.drive->prepare();
+        ASSERT_TRUE(b.quiet());
+        if (ran) {
+            // Its read finds the write and lets the hold go; no second record.
+            b.drive->reload();
+            ASSERT_TRUE(b.quiet());
+            if (b.drive->readTells()) {
+                for (const QString& key : closedHeld)
+                    EXPECT_FALSE(b.holds().isHeld(key)) << "the read of the screen opened again did not tell " << key.toStdString();
+            }
+            EXPECT_EQ(b.drive->records(), before + 1);
+        } else {
+            // Within the grace nothing tells it did not happen: the write is refused.
+            b.drive->press();
+            ASSERT_TRUE(b.quiet());
+            EXPECT_EQ(b.writes(), 1) << "sent again after the screen was opened again";
+            EXPECT_EQ(b.drive->records(), before);
+        }
+    }
+}
+
+// (g) A read that began before the write failed, and lands after it, tells nothing of it: the
+// hold stands. A later read may say that it did not happen, and then the write goes once (i).
+TEST_P(HeldWrite, AReadThatBeganBeforeTheFailureSettlesNothing) {
+    const PlazaWriteRow& r = row(GetParam());
+    SCOPED_TRACE((r.function + QStringLiteral(" through ") + r.who + QStringLiteral(": ") + r.name).toStdString());
+    Bench b(r);
+    b.drive->prepare();
+    ASSERT_TRUE(b.quiet());
+    auto reader = secondScreen(r, b);  // a second screen whose read is slow
+    ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet(); }));
+    const int before = b.drive->records();
+    const QStringList heldBefore = b.held();
+
+    b.server().parkReplies(b.readMethod, b.readPath);
+    reader->reload();
+    ASSERT_TRUE(plazaWriteWait([&] { return b.server().parkedCount() > 0; })) << "the read never went";
+    const int early = b.server().parkedCount();
+    b.server().stopParking();
+    // Every read from the moment the write arrives waits, so the early read is the only one that
+    // lands before the check.
+    PlazaLoopbackServer& server = b.server();
+    const auto parkFromTheWrite = QObject::connect(&server, &PlazaHttpServer::requestReceived, [&b, &server] {
+        const PlazaHttpRequest last = server.requests().constLast();
+        if (b.isWrite(last.method, last.target, last.body)) server.parkReplies(b.readMethod, b.readPath);
+    });
+    // The service's own failure (no grace: it is done with the request) before the route ran.
+    server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Temporarily unavailable.")), b.method, b.path, b.body);
+    b.drive->press();
+    ASSERT_TRUE(b.landed());
+    QObject::disconnect(parkFromTheWrite);
+    const QStringList heldNow = added(heldBefore, b.held());
+    ASSERT_FALSE(heldNow.isEmpty()) << "the unclear write is not held";
+    // The early read lands; whatever was read after the failure still waits.
+    const int late = server.parkedCount() - early;
+    server.releaseParked(early);
+    ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet() || server.parkedCount() > late; }));
+    for (const QString& key : heldNow)
+        EXPECT_TRUE(b.holds().isHeld(key)) << "a read that began before the failure lifted " << key.toStdString();
+    server.stopParking();
+    server.releaseParked();
+    ASSERT_TRUE(b.quiet());
+    ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet(); }));
+    EXPECT_EQ(b.writes(), 1);
+    EXPECT_EQ(b.drive->records(), before);
+
+    // (i) A read after the failure says it did not happen: the next press goes once.
+    readOrLift(b);
+    ASSERT_TRUE(b.quiet());
+    EXPECT_FALSE(b.drive->saysDone());
+    EXPECT_TRUE(b.drive->keptTyping()) << "what the user typed is gone";
+    b.drive->press();
+    ASSERT_TRUE(b.quiet());
+    EXPECT_EQ(b.writes(), 2) << "the write did not go again once a read said it had not happened";
+    EXPECT_EQ(b.drive->records(), before + 1);
+}
+
+// (h) After a time-out, a dropped connection or a gateway's 502 the service may still be working
+// on the write: a read within the grace never says it did not happen; one after the grace may,
+// and then the next press goes once (i).
+TEST_P(HeldWrite, AfterADropOrAGatewayErrorOnlyAReadAfterTheGraceSaysItDidNotHappen) {
+    const PlazaWriteRow& r = row(GetParam());
+    SCOPED_TRACE((r.function + QStringLiteral(" through ") + r.who + QStringLiteral(": ") + r.name).toStdString());
+    constexpr int grace = 2000;
+    enum class Form { timeout, drop, badGateway };
+    for (const auto& [form, name] : {std::pair{Form::timeout, "timed out"}, std::pair{Form::drop, "connection dropped"},
+                                     std::pair{Form::badGateway, "502 from a gateway"}}) {
+        SCOPED_TRACE(name);
+        Bench b(r);
+        b.holds().setTimeoutGrace(std::chrono::milliseconds(grace));
+        b.drive->prepare();
+        ASSERT_TRUE(b.quiet());
+        const int before = b.drive->records();
+        const QStringList heldBefore = b.held();
+        PlazaHttpResponse fault = PlazaHttpResponse::error(502, QStringLiteral("Upstream request timeout"));
+        if (form == Form::timeout) {
+            fault = PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+            fault.delayMs = 30000;  // never heard: the client stops waiting first
+            b.client.api.setTransferTimeout(std::chrono::milliseconds(1000));
+        } else if (form == Form::drop) {
+            fault = PlazaHttpResponse{};
+            fault.dropConnection = true;
+            fault.body = "{";  // the answer breaks off
+        }
+        QElapsedTimer clock;
+        clock.start();
+        qint64 wroteAt = -1, readAt = -1;
+        const auto watch = QObject::connect(&b.server(), &PlazaHttpServer::requestReceived, [&] {
+            const PlazaHttpRequest last = b.server().requests().constLast();
+            if (b.isWrite(last.method, last.target, last.body)) {
+                if (wroteAt < 0) wroteAt = clock.elapsed();
+            } else if (last.method == b.readMethod && last.path.startsWith(b.readPath) && wroteAt >= 0) {
+                readAt = clock.elapsed();  // the last read's start
+            }
+        });
+        b.server().pushFault(fault, b.method, b.path, b.body);
+        b.drive->press();
+        ASSERT_TRUE(b.landed());
+        ASSERT_TRUE(b.quiet());
+        b.client.api.setTransferTimeout(std::chrono::seconds(60));
+        const qint64 landedBy = clock.elapsed();
+        const QStringList heldNow = added(heldBefore, b.held());
+        ASSERT_FALSE(heldNow.isEmpty()) << "the unclear write is not held";
+        // A read within the grace: every read it made reached the service within the grace.
+        readAt = -1;
+        b.drive->reload();
+        ASSERT_TRUE(b.quiet());
+        QObject::disconnect(watch);
+        if (readAt >= 0 && readAt - wroteAt < grace - 200) {
+            for (const QString& key : heldNow)
+                EXPECT_TRUE(b.holds().isHeld(key)) << "a read within the grace lifted " << key.toStdString();
+            b.drive->press();
+            ASSERT_TRUE(b.quiet());
+            EXPECT_EQ(b.writes(), 1) << "sent again on a read within the grace";
+        }
+        EXPECT_FALSE(b.drive->saysDone());
+        // After the grace.
+        ASSERT_TRUE(plazaWriteWait([&] { return clock.elapsed() > landedBy + grace + 100; }, grace + 15000));
+        readOrLift(b);
+        ASSERT_TRUE(b.quiet());
+        EXPECT_FALSE(b.drive->saysDone());
+        EXPECT_TRUE(b.drive->keptTyping()) << "what the user typed is gone";
+        const int sent = b.writes();
+        b.drive->press();
+        ASSERT_TRUE(b.quiet());
+        EXPECT_EQ(b.writes(), sent + 1) << "the write did not go again after the grace";
+        EXPECT_EQ(b.drive->records(), before + 1);
     }
 }
 
