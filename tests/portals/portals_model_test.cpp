@@ -625,6 +625,7 @@ TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
 // A write that makes a record is held by its portal as soon as its answer is unclear, also when
 // the pane was closed while it was on its way; the next pane's read of the portal tells.
 TEST_F(PortalsModel, AnUnclearWriteIsHeldWhenThePaneClosedWhileItWasOnItsWay) {
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(300));
     struct Case {
         const char* name;
         QByteArray route;
@@ -663,10 +664,21 @@ TEST_F(PortalsModel, AnUnclearWriteIsHeldWhenThePaneClosedWhileItWasOnItsWay) {
         model.reset();
         ASSERT_TRUE(waitUntil([&] { return client.api.holds().isHeld(c.key); }));
 
-        // A new pane refuses the write until its read of the portal has shown it did not happen.
+        // A new pane refuses the write until its read of the portal, once the service can have
+        // finished (the grace after a gateway error), has shown it did not happen.
         model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
         loadFirst();
-        EXPECT_FALSE(client.api.holds().isHeld(c.key));
+        int details = 1;  // the first read has landed: read again until one tells
+        QObject::connect(model.get(), &PlazaPortalsModel::changed, [&](unsigned parts) { details += parts & PlazaPortalsModel::Detail ? 1 : 0; });
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (details > 0) {
+                    details = 0;
+                    model->start(model->loadDetail(QStringLiteral("pa1")));
+                }
+                return !client.api.holds().isHeld(c.key);
+            },
+            15000));
         EXPECT_FALSE(s().actionError.isEmpty()) << "what the read showed";
     }
     EXPECT_EQ(signedOut, 0);
@@ -705,7 +717,9 @@ TEST_F(PortalsModel, AReadRightAfterATimeOutDoesNotLetTheAddGoAgain) {
             return !model->workUncertain();
         },
         15000));
-    EXPECT_EQ(s().actionError, QStringLiteral("The work entry was not logged. You can log it again."));
+    EXPECT_TRUE(s().actionError.startsWith(QStringLiteral("The work entry was not logged. You can log it again.")))
+        << s().actionError.toStdString();
+    EXPECT_TRUE(s().actionError.contains(QStringLiteral("The gateway timed out."))) << "the service's reason";
     EXPECT_EQ(s().workTitle, QStringLiteral("Wrote a page"));
     runTask(model->createWork("pa1"));
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 2);
