@@ -210,7 +210,8 @@ PLAZA_SANDBOX_ROUTES(portals) {
         const qsizetype i = indexOf(accounts, req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This portal"));
         const QJsonObject in = req.json();
-        const QString email = in.value("email").toString().trimmed();
+        // Addresses are kept trimmed and lower-cased, as for team members.
+        const QString email = in.value("email").toString().trimmed().toLower();
         if (!email.contains(u'@')) return PlazaHttpResponse::error(400, QStringLiteral("Enter an e-mail address."));
         QJsonObject account = accounts.at(i).toObject();
         QJsonArray people = account.value("people").toArray();

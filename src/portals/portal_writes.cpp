@@ -18,7 +18,25 @@ PlazaWrite made(const QString& kind, const QString& account, QString key, QStrin
     return w;
 }
 
+// A portal person as a read shows them, the address as the service compares it.
+template <class Person> QList<PlazaSeen> seenPeople(const QList<Person>& people) {
+    QList<PlazaSeen> seen = plazaSeenAll(people);
+    for (PlazaSeen& p : seen)
+        if (const QJsonValue email = p.fields.value(QStringLiteral("email")); email.isString())
+            p.fields.insert(QStringLiteral("email"), storedEmail(email.toString()));
+    return seen;
+}
+
+template <class Person>
+QList<PlazaWriteReading> readPeople(PlazaWriteHolds& holds, const QString& account, quint64 stamp, const QList<Person>& people) {
+    const QString list = peopleList(account);
+    if (!holds.holdsOn(list)) return {};
+    return holds.read(list, stamp, seenPeople(people));
+}
+
 }  // namespace
+
+QString storedEmail(const QString& email) { return email.trimmed().toLower(); }
 
 QString workList(const QString& account) { return QStringLiteral("portals.work/") + account; }
 QString reportList(const QString& account) { return QStringLiteral("portals.reports/") + account; }
@@ -57,16 +75,34 @@ PlazaWrite report(const QString& account, const QString& month, const QStringLis
 }
 
 PlazaWrite invite(const QString& account, const QString& name, const QString& email, const QStringList& before) {
-    // The person is recognised by the address alone: it is what the invite is for.
+    // The person is recognised by the address alone: it is what the invite is for, and the one
+    // field of the person the service keeps as sent, but for its case (it stores addresses
+    // trimmed and lower-cased). The status and the id are the service's own.
     PlazaWrite w = made(QStringLiteral("invite"), account, inviteKey(account), peopleList(account),
-                        QJsonObject{{QStringLiteral("email"), email}}, before);
+                        QJsonObject{{QStringLiteral("email"), storedEmail(email)}}, before);
     w.detail.insert(QStringLiteral("name"), name);
+    w.detail.insert(QStringLiteral("email"), email);
     w.notice = QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting "
                               "again.");
     w.happened = QStringLiteral("Invite created for ") + email +
                  QStringLiteral(". Make a new sign-in link for them to copy; Plaza has not emailed it.");
     w.missed = QStringLiteral("The invite for ") + email + QStringLiteral(" was not created. You can invite them again.");
     return w;
+}
+
+QString listOf(const QString& key) {
+    static const QString work = QStringLiteral("portals.work/");
+    static const QString report = QStringLiteral("portals.report/");
+    static const QString invite = QStringLiteral("portals.invite/");
+    if (key.startsWith(work)) return workList(key.mid(work.size()));
+    if (key.startsWith(invite)) return peopleList(key.mid(invite.size()));
+    if (key.startsWith(report)) {
+        // The month is the key's last part.
+        const QString rest = key.mid(report.size());
+        const qsizetype slash = rest.lastIndexOf(u'/');
+        return slash > 0 ? reportList(rest.left(slash)) : QString();
+    }
+    return {};
 }
 
 QString accountOf(const PlazaWrite& write) { return write.detail.value(QStringLiteral("account")).toString(); }
@@ -77,13 +113,13 @@ QList<PlazaWriteReading> read(PlazaWriteHolds& holds, quint64 stamp, const Plaza
     // An absent list is an empty one.
     out << plazaReadList(holds, workList(detail.id), stamp, detail.work.value_or(QList<PlazaPortalAccountDetail::Work>{}));
     out << plazaReadList(holds, reportList(detail.id), stamp, detail.reports.value_or(QList<PlazaPortalReportSummary>{}));
-    out << plazaReadList(holds, peopleList(detail.id), stamp, detail.people);
+    out << readPeople(holds, detail.id, stamp, detail.people);
     return out;
 }
 
 QList<PlazaWriteReading> read(PlazaWriteHolds& holds, quint64 stamp, const PlazaPortalAccounts& portals) {
     QList<PlazaWriteReading> out;
-    for (const PlazaPortalAccount& a : portals.accounts) out << plazaReadList(holds, peopleList(a.id), stamp, a.people);
+    for (const PlazaPortalAccount& a : portals.accounts) out << readPeople(holds, a.id, stamp, a.people);
     return out;
 }
 

@@ -32,8 +32,14 @@ PlazaWrite work(const QString& account, const QString& title, const QString& det
                 const QString& day, const QStringList& before);
 // The report of `month`, among the reports `before`.
 PlazaWrite report(const QString& account, const QString& month, const QStringList& before);
-// A new portal person with this (trimmed) e-mail, among the people `before`.
+// An e-mail address as the service stores and compares it: trimmed and lower-cased.
+QString storedEmail(const QString& email);
+// A new portal person with this (trimmed) e-mail, among the people `before`; recognised by the
+// address as the service stores it.
 PlazaWrite invite(const QString& account, const QString& name, const QString& email, const QStringList& before);
+
+// The list a write of this file goes to, from its key (empty for another key).
+QString listOf(const QString& key);
 
 // The portal a write of this file was stated for, and which of the three it is ("work",
 // "report", "invite"; empty for another write).

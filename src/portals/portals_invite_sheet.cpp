@@ -82,6 +82,10 @@ void PlazaPortalsView::openInviteSheet() {
                 connect(create, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.invite()); });
                 name->setFocus();
             }
+            // The fields differ from the form's only when the model let go of them: a read
+            // found the invite they held, and the form shows that it is no longer typed.
+            if (form->name->text() != st.inviteName) form->name->setText(st.inviteName);
+            if (form->email->text() != st.inviteEmail) form->email->setText(st.inviteEmail);
             form->error->setMessage(st.actionError);
             form->error->setVisible(!st.actionError.isEmpty());
             form->held->setMessage(m_model.heldNotice(PlazaPortalsModel::Held::invite));

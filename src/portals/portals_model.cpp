@@ -29,6 +29,18 @@ QString trimmedSpaces(const QString& s) {
     return s.mid(a, b - a);
 }
 
+// The pane whose read is being handed to the holds right now: what that read tells reaches the
+// pane by the read's own path, and every other pane hears it from the holds.
+const void* g_reader = nullptr;
+
+template <class Shown> QList<PlazaWriteReading> readAs(const void* reader, PlazaWriteHolds& holds, quint64 stamp, const Shown& shown) {
+    const void* was = g_reader;
+    g_reader = reader;
+    QList<PlazaWriteReading> out = PlazaPortalWrites::read(holds, stamp, shown);
+    g_reader = was;
+    return out;
+}
+
 // What a failed write that may have happened all the same adds to its message.
 const QString kMayHaveHappened =
     QStringLiteral("It may have gone through all the same: the portal was reloaded to show what Plaza has.");
@@ -39,7 +51,27 @@ PlazaPortalsModel::PlazaPortalsModel(PlazaAPI& api, std::function<void()> signed
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {
     // Holds outlive this pane (they live with the API client); the cards follow them.
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(QLatin1String("portals."))) emitChanged(Action);
+        if (!key.startsWith(QLatin1String("portals."))) return;
+        // A write that makes a record, this pane's or another's, has landed and holds nothing:
+        // the list it went to is no longer the one shown until a read started after it lands.
+        if (const QString list = PlazaPortalWrites::listOf(key); !list.isEmpty()) {
+            const PlazaWriteHolds& holds = m_api.holds();
+            if (holds.inFlight(key)) m_flying.insert(key);
+            else if (m_flying.remove(key) && !holds.isHeld(key)) m_staleLists.insert(list, m_api.holds().readStarted());
+        }
+        emitChanged(Action);
+    });
+    // Another portals pane's read told about a write held here too (the holds are shared): this
+    // pane says what it found and lets go of what was typed for it, as after a read of its own,
+    // and a record that was made is read into the portal shown.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (g_reader == this || PlazaPortalWrites::kindOf(reading.write).isEmpty()) return;
+        // Until a read of its portal started from now on lands here, the month counts as built.
+        if (reading.happened && PlazaPortalWrites::kindOf(reading.write) == QLatin1String("report"))
+            m_builtElsewhere.insert(reading.key, m_api.holds().readStarted());
+        applyReadings({reading});
+        const QString account = PlazaPortalWrites::accountOf(reading.write);
+        if (reading.happened && m.selectedID == account) start(loadDetail(account));
     });
 }
 
@@ -140,6 +172,8 @@ QString PlazaPortalsModel::heldNotice(Held kind) const {
 }
 
 bool PlazaPortalsModel::reportMonthTaken() const {
+    // Built, as a read in another pane found, before this pane has read it.
+    if (m.selectedID && m_builtElsewhere.contains(PlazaPortalWrites::reportKey(*m.selectedID, m.reportMonth))) return true;
     if (!m.detail || !m.detail->reports) return false;
     for (const auto& r : *m.detail->reports)
         if (r.month == m.reportMonth) return true;
@@ -300,7 +334,7 @@ QCoro::Task<void> PlazaPortalsModel::loadPortals() {
     // Each portal's people tell about its held invites, whatever became of this pane. Their
     // words show once the selection is made (a new selection clears the banners).
     const QList<PlazaWriteReading> readings =
-        list ? PlazaPortalWrites::read(holds, stamp, *list) : QList<PlazaWriteReading>{};
+        list ? readAs(this, holds, stamp, *list) : QList<PlazaWriteReading>{};
     if (!self) co_return;
     if (generation != m_listGeneration) {
         applyReadings(readings);
@@ -354,6 +388,7 @@ QCoro::Task<void> PlazaPortalsModel::select(QString id, quint64 generation) {
     m.notice.clear();
     m.dashboardError.clear();
     m.performanceError.clear();
+    m.performanceLoading = false;
     if (!id.isEmpty()) {
         if (m.reportMonth.isEmpty()) m.reportMonth = PlazaPortalText::month(-1);
         if (!PlazaPortalFieldRules::isMonth(m.noteMonth)) m.noteMonth = PlazaPortalText::month(0);
@@ -383,7 +418,9 @@ QCoro::Task<void> PlazaPortalsModel::loadDetail(QString id) { co_await readDetai
 
 QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     QPointer<PlazaPortalsModel> self(this);
-    const quint64 generation = ++m_detailGeneration;
+    // Each portal's loads are counted on their own: a reload of a portal the user has left (a
+    // write's, say) never overtakes the load of the one now chosen.
+    const quint64 generation = ++m_detailGenerations[id];
     // The holds outlive this pane: taken now, they are there when the reply comes.
     PlazaWriteHolds& holds = m_api.holds();
     const quint64 stamp = holds.readStarted();
@@ -391,18 +428,19 @@ QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     // The portal's lists tell about its held writes, also when this reply is no longer the one
     // shown (or the pane is gone): the holds belong to the portal, not to the screen.
     const QList<PlazaWriteReading> readings =
-        reply ? PlazaPortalWrites::read(holds, stamp, *reply) : QList<PlazaWriteReading>{};
+        reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return false;
+    if (reply) noteRead(id, stamp);
     if (error) {
         if (isSignedOut(error)) m_signedOut();
-        else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGeneration) {
+        else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGenerations.value(id)) {
             m.detailError = errorDescription(error);
             emitChanged(Detail);
         }
         co_return false;
     }
     // A reply for another portal, or overtaken by a newer load, is dropped.
-    if (m.selectedID != id || generation != m_detailGeneration) {
+    if (m.selectedID != id || generation != m_detailGenerations.value(id)) {
         applyReadings(readings);
         co_return false;
     }
@@ -435,18 +473,22 @@ void PlazaPortalsModel::fillNote(const PlazaPortalAccountDetail& detail) {
 
 QCoro::Task<void> PlazaPortalsModel::loadDashboard(QString id) {
     QPointer<PlazaPortalsModel> self(this);
+    // A load overtaken by a newer one of the same portal (a write's reload, another range) is
+    // dropped: its numbers may be older than those shown.
+    const quint64 generation = ++m_dashboardGenerations[id];
     auto [reply, error] = co_await plazaSettle(portalDashboard(m_api, id, m.dashboardDays));
     if (!self) co_return;
+    const bool current = m.selectedID == id && generation == m_dashboardGenerations.value(id);
     if (error) {
         if (isSignedOut(error)) m_signedOut();
-        else if (!isCancellation(error) && m.selectedID == id) {
+        else if (!isCancellation(error) && current) {
             m.dashboardError = errorDescription(error);
             emitChanged(Dashboard);
         }
         co_return;
     }
     // Only the reply of the current portal and the current range is used.
-    if (m.selectedID != id || reply->range != m.dashboardDays) co_return;
+    if (!current || reply->range != m.dashboardDays) co_return;
     m.dashboard = std::move(reply);
     m.dashboardError.clear();
     emitChanged(Dashboard);
@@ -454,15 +496,21 @@ QCoro::Task<void> PlazaPortalsModel::loadDashboard(QString id) {
 
 QCoro::Task<void> PlazaPortalsModel::loadPerformance(QString id) {
     QPointer<PlazaPortalsModel> self(this);
-    m.performanceLoading = true;
-    emitChanged(Performance);
+    // Only the shown portal's load shows as running: a reload of one the user has left (after
+    // its sync, say) neither marks the shown one as loading nor ends its load early.
+    const quint64 generation = ++m_performanceGenerations[id];
+    if (m.selectedID == id) {
+        m.performanceLoading = true;
+        emitChanged(Performance);
+    }
     auto [reply, error] = co_await plazaSettle(clientPerformance(m_api, id, kPerformanceDays));
     if (!self) co_return;
-    m.performanceLoading = false;
+    const bool current = m.selectedID == id && generation == m_performanceGenerations.value(id);
+    if (current) m.performanceLoading = false;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
-        else if (!isCancellation(error) && m.selectedID == id) m.performanceError = errorDescription(error);
-    } else if (m.selectedID == id) {
+        else if (!isCancellation(error) && current) m.performanceError = errorDescription(error);
+    } else if (current) {
         const auto savedLocation = [](const std::optional<PlazaClientPerformance>& p) {
             return p && p->settings ? p->settings->gbp_location.value_or(QString()) : QString();
         };
@@ -559,8 +607,20 @@ QCoro::Task<void> PlazaPortalsModel::write(QString account, QString key, Send se
     succeed(notice, account);
 }
 
-QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBefore(QString id) {
-    if (m.detail && m.detail->id == id) {
+void PlazaPortalsModel::noteRead(const QString& id, quint64 stamp) {
+    // What was built elsewhere is in this read's reports (or was deleted since), and every list
+    // of the portal is as the service has it.
+    const QString prefix = PlazaPortalWrites::reportKeys(id);
+    m_builtElsewhere.removeIf([&](const auto& e) { return e.key().startsWith(prefix) && e.value() < stamp; });
+    for (const QString& list : {PlazaPortalWrites::workList(id), PlazaPortalWrites::reportList(id), PlazaPortalWrites::peopleList(id)})
+        if (const auto it = m_staleLists.constFind(list); it != m_staleLists.constEnd() && it.value() < stamp) m_staleLists.erase(it);
+}
+
+QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBefore(QString id, QString list) {
+    // The records there before the write are those the service has: the detail shown, unless a
+    // write to that list has landed since it was read (from another pane, say), so that a
+    // record made meanwhile is never taken for this write's.
+    if (m.detail && m.detail->id == id && !m_staleLists.contains(list)) {
         // A copy: handed to co_return as it stands, the shown detail would be moved out.
         std::optional<PlazaPortalAccountDetail> shown = m.detail;
         co_return shown;
@@ -571,8 +631,9 @@ QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBe
     const quint64 stamp = holds.readStarted();
     auto [reply, error] = co_await plazaSettle(portalAccountDetail(m_api, id));
     const QList<PlazaWriteReading> readings =
-        reply ? PlazaPortalWrites::read(holds, stamp, *reply) : QList<PlazaWriteReading>{};
+        reply ? readAs(this, holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return std::nullopt;
+    if (reply) noteRead(id, stamp);
     applyReadings(readings);
     if (!reply) {
         fail(error, id);
@@ -630,7 +691,7 @@ void PlazaPortalsModel::applyReadings(const QList<PlazaWriteReading>& readings) 
             m_keepWorkDraft = false;
             parts |= Sheets;
         }
-        if (kind == QLatin1String("invite") && trimmedSpaces(m.inviteEmail) == sent.value(QStringLiteral("email")).toString() &&
+        if (kind == QLatin1String("invite") && trimmedSpaces(m.inviteEmail) == r.write.detail.value(QStringLiteral("email")).toString() &&
             trimmedSpaces(m.inviteName) == r.write.detail.value(QStringLiteral("name")).toString()) {
             m.inviteName.clear();
             m.inviteEmail.clear();
@@ -826,7 +887,7 @@ QCoro::Task<void> PlazaPortalsModel::createWork(QString id) {
         idle();
         co_return;
     }
-    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id, PlazaPortalWrites::workList(id));
     if (!self || !before) co_return;
     PlazaWriteFlight flight(m_api.holds(),
                             PlazaPortalWrites::work(id, title, detail, category, day,
@@ -907,7 +968,7 @@ QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
         idle();
         co_return;
     }
-    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id, PlazaPortalWrites::reportList(id));
     if (!self || !before) co_return;
     const QList<PlazaPortalReportSummary> reports = before->reports.value_or(QList<PlazaPortalReportSummary>{});
     for (const PlazaPortalReportSummary& r : reports)
@@ -933,11 +994,13 @@ QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
     if (!self) co_return;
     auto [report, readError] = co_await plazaSettle(portalReport(m_api, created->id));
     if (!self) co_return;
-    if (readError) {
+    if (readError && (isSignedOut(readError) || isCancellation(readError))) {
         fail(readError, id);
         co_return;
     }
-    if (m.selectedID != id) {
+    // Built, whatever the read of it came to: a report that cannot be opened now is opened from
+    // the portal's reports.
+    if (readError || m.selectedID != id) {
         // Built for a portal no longer shown: its sheet does not open over another one.
         succeed(QStringLiteral("The ") + month + QStringLiteral(" report is built as a private draft. Open it from the "
                                                                  "portal's reports."),
@@ -1012,12 +1075,15 @@ QCoro::Task<void> PlazaPortalsModel::setReportPublished(PlazaPortalReport report
     }
     auto [fresh, readError] = co_await plazaSettle(portalReport(m_api, report.id));
     if (!self) co_return;
-    if (readError) {
+    if (readError && (isSignedOut(readError) || isCancellation(readError))) {
         fail(readError, account);
         co_return;
     }
-    if (m.openReport && m.openReport->id == fresh->id) {
-        m.openReport = std::move(fresh);
+    // Done, whatever the read of the report came to: its open sheet shows the state the service
+    // took (read again, or as it was sent when that read failed).
+    if (m.openReport && m.openReport->id == report.id) {
+        if (fresh) m.openReport = std::move(fresh);
+        else m.openReport->published = published;
         emitChanged(Sheets);
     }
     if (!account.isEmpty()) co_await loadDetail(account);
@@ -1041,7 +1107,7 @@ QCoro::Task<void> PlazaPortalsModel::invite() {
         idle();
         co_return;
     }
-    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id, PlazaPortalWrites::peopleList(id));
     if (!self || !before) co_return;
     PlazaWriteFlight flight(m_api.holds(), PlazaPortalWrites::invite(id, name, email, plazaIdsOf(before->people)));
     if (!flight) {

@@ -251,8 +251,11 @@ private:
     // fields of a write that happened let go of what it sent.
     void applyReadings(const QList<PlazaWriteReading>& readings);
     // Portal `id` as the press saw it (its lists give a write's `before`): the detail shown, or
-    // one read now. None when that read failed (the failure is shown and busy cleared).
-    QCoro::Task<std::optional<PlazaPortalAccountDetail>> detailBefore(QString id);
+    // one read now when it is not shown or a write to `list` landed since it was read. None
+    // when that read failed (the failure is shown and busy cleared).
+    QCoro::Task<std::optional<PlazaPortalAccountDetail>> detailBefore(QString id, QString list);
+    // A read of portal `id` that started at `stamp` has landed: what it shows is current.
+    void noteRead(const QString& id, quint64 stamp);
     // The end of a made write that was not done: the signed-out handler, the service's refusal,
     // or, when unclear, its error kept and the portal read again (which tells).
     QCoro::Task<void> landedNotDone(PlazaWriteFlight::Landing landing, std::exception_ptr error, QString key, QString account,
@@ -272,7 +275,12 @@ private:
     QSet<QString> m_writable;
     bool m_admin = false;
     quint64 m_listGeneration = 0;
-    quint64 m_detailGeneration = 0;
+    // The newest detail load of each portal.
+    QHash<QString, quint64> m_detailGenerations;
+    // The newest dashboard load of each portal.
+    QHash<QString, quint64> m_dashboardGenerations;
+    // The newest Google performance load of each portal.
+    QHash<QString, quint64> m_performanceGenerations;
     quint64 m_selectGeneration = 0;
     // The note the editor was last filled from: portal, month, text and published state.
     struct NoteBaseline {
@@ -283,6 +291,13 @@ private:
     } m_noteBaseline;
     // The typed work entry stays for the next "Log work" after an add that failed.
     bool m_keepWorkDraft = false;
+    // The keys of writes that make a record seen on their way, and the lists such a write has
+    // landed in since they were read here (with the stamp of the landing).
+    QSet<QString> m_flying;
+    QHash<QString, quint64> m_staleLists;
+    // The reports a read in another pane found built (their keys), with the stamp of that
+    // finding: taken until a read of their portal started later lands here.
+    QHash<QString, quint64> m_builtElsewhere;
     // The action error an unclear write left, by the write's key: a read that tells replaces it.
     QHash<QString, QString> m_unclearErrors;
 };

@@ -21,7 +21,8 @@ void putPortals(PlazaTestClient& c, const QJsonObject& p) { c.sandbox->data.inse
 class PortalsDrive : public PlazaWriteDriveBase {
 public:
     explicit PortalsDrive(PlazaTestClient& c) : client(c) {
-        client.signInSandbox(QStringLiteral("u-1"));
+        // A second drive on the same client (a second pane) shares its session.
+        if (!client.api.session()) client.signInSandbox(QStringLiteral("u-1"));
         model = std::make_unique<PlazaPortalsModel>(client.api, [] {});
         QObject::connect(model.get(), &PlazaPortalsModel::changed, [this] { sawDone(says()); });
     }

@@ -625,6 +625,7 @@ TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
 // A write that makes a record is held by its portal as soon as its answer is unclear, also when
 // the pane was closed while it was on its way; the next pane's read of the portal tells.
 TEST_F(PortalsModel, AnUnclearWriteIsHeldWhenThePaneClosedWhileItWasOnItsWay) {
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(300));
     struct Case {
         const char* name;
         QByteArray route;
@@ -663,10 +664,21 @@ TEST_F(PortalsModel, AnUnclearWriteIsHeldWhenThePaneClosedWhileItWasOnItsWay) {
         model.reset();
         ASSERT_TRUE(waitUntil([&] { return client.api.holds().isHeld(c.key); }));
 
-        // A new pane refuses the write until its read of the portal has shown it did not happen.
+        // A new pane refuses the write until its read of the portal, once the service can have
+        // finished (the grace after a gateway error), has shown it did not happen.
         model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
         loadFirst();
-        EXPECT_FALSE(client.api.holds().isHeld(c.key));
+        int details = 1;  // the first read has landed: read again until one tells
+        QObject::connect(model.get(), &PlazaPortalsModel::changed, [&](unsigned parts) { details += parts & PlazaPortalsModel::Detail ? 1 : 0; });
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (details > 0) {
+                    details = 0;
+                    model->start(model->loadDetail(QStringLiteral("pa1")));
+                }
+                return !client.api.holds().isHeld(c.key);
+            },
+            15000));
         EXPECT_FALSE(s().actionError.isEmpty()) << "what the read showed";
     }
     EXPECT_EQ(signedOut, 0);
@@ -705,7 +717,9 @@ TEST_F(PortalsModel, AReadRightAfterATimeOutDoesNotLetTheAddGoAgain) {
             return !model->workUncertain();
         },
         15000));
-    EXPECT_EQ(s().actionError, QStringLiteral("The work entry was not logged. You can log it again."));
+    EXPECT_TRUE(s().actionError.startsWith(QStringLiteral("The work entry was not logged. You can log it again.")))
+        << s().actionError.toStdString();
+    EXPECT_TRUE(s().actionError.contains(QStringLiteral("The gateway timed out."))) << "the service's reason";
     EXPECT_EQ(s().workTitle, QStringLiteral("Wrote a page"));
     runTask(model->createWork("pa1"));
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 2);
@@ -805,4 +819,230 @@ TEST(PortalsModelFlights, AWriteOnItsWayIsNotSentAgainFromAPageOpenedAnew) {
         EXPECT_EQ(sent(), 1);
         EXPECT_TRUE(first.state().actionError.isEmpty()) << first.state().actionError.toStdString();
     }
+}
+
+// A write's reload of the portal the user just left never drops the load of the one now
+// chosen: each portal's loads are told apart on their own.
+TEST_F(PortalsModel, AWritesReloadOfALeftPortalNeverOvertakesTheChosenOne) {
+    loadFirst();
+    server.clearRequests();
+    server.delayReplies("POST", "/api/portal-admin/accounts/pa1/refresh", 300);
+    model->start(model->refresh("pa1"));
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/api/portal-admin/accounts/pa1/refresh"); }));
+    // pa2's detail is slow: the refresh lands and reloads pa1 while it is on its way; so is
+    // pa2's Google performance, while pa1's is reloaded after its sync.
+    server.delayReplies("GET", "/api/portal-admin/accounts/pa2", 2000);
+    model->setSelectedID(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/api/portal-admin/accounts/pa1"); }));
+    ASSERT_TRUE(waitUntil([&] { return model->detailIsShown(); })) << "the chosen portal stays on Loading";
+    EXPECT_EQ(s().detail->id, QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return !s().busy && s().profile && s().profile->id == "pa2"; }));
+    EXPECT_EQ(s().detail->id, QStringLiteral("pa2"));
+    EXPECT_TRUE(s().detailError.isEmpty());
+    EXPECT_EQ(s().notice, QStringLiteral("Northwind Dental: Sources checked."));
+}
+
+// The Google numbers of a portal left while its sync ran are read again for that portal alone:
+// the shown portal's card is not marked as loading by it.
+TEST_F(PortalsModel, ASyncsReloadOfALeftPortalLeavesTheShownCardAlone) {
+    loadFirst();
+    ReadReplies replies(client.api);
+    server.clearRequests();
+    server.delayReplies("POST", "/api/portal-admin/performance/pa1/sync", 1200);
+    server.delayReplies("GET", "/api/portal-admin/performance/pa1", 2000);
+    model->start(model->syncGoogle("pa1"));
+    ASSERT_TRUE(waitUntil([&] { return received("POST", "/api/portal-admin/performance/pa1/sync"); }));
+    selectAndWait(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/api/portal-admin/performance/pa1?range=28"); }));
+    ASSERT_TRUE(s().performance);
+    EXPECT_EQ(s().performance->account.id, QStringLiteral("pa2"));
+    EXPECT_FALSE(s().performanceLoading) << "pa1's reload marks pa2's card as loading";
+    ASSERT_TRUE(waitUntil([&] { return replies.saw("/api/portal-admin/performance/pa1?range=28") && !s().busy; }));
+    EXPECT_EQ(s().performance->account.id, QStringLiteral("pa2"));
+    EXPECT_FALSE(s().performanceLoading);
+}
+
+// The service keeps an invited address trimmed and lower-cased: a read after a lost answer
+// recognises the person by the address as stored, not as typed.
+TEST_F(PortalsModel, AnInviteIsRecognisedByTheAddressAsTheServiceStoresIt) {
+    loadFirst();
+    const qsizetype people = s().detail->people.size();
+    model->prepareInvite();
+    model->setInviteFields(QStringLiteral("Ada"), QStringLiteral(" Ada.Lovelace@Northwind.Example "));
+    server.clearRequests();
+    server.loseReplies("POST", "/api/portal-admin/accounts/pa1/invite", PlazaLostReply::failedWithMessage);
+    runTask(model->invite());
+    ASSERT_EQ(s().detail->people.size(), people + 1);
+    EXPECT_EQ(s().detail->people.last().email, QStringLiteral("ada.lovelace@northwind.example"));
+    EXPECT_FALSE(model->inviteUncertain());
+    EXPECT_EQ(s().notice, QStringLiteral("Invite created for Ada.Lovelace@Northwind.Example. Make a new sign-in link for them "
+                                         "to copy; Plaza has not emailed it."));
+    EXPECT_TRUE(s().actionError.isEmpty()) << s().actionError.toStdString();
+    EXPECT_TRUE(s().inviteEmail.isEmpty());
+    runTask(model->invite());
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/invite"), 1);
+    EXPECT_EQ(s().detail->people.size(), people + 1);
+}
+
+// A work entry the service refused with a 500 reads, once a read shows it was not logged, what
+// that read said, and that says why: the service's own reason.
+TEST_F(PortalsModel, AWorkEntryThatDidNotHappenSaysTheServicesReason) {
+    loadFirst();
+    const qsizetype before = workCount();
+    QString told;
+    QObject::connect(&client.api.holds(), &PlazaWriteHolds::settled, [&](const PlazaWriteReading& r) {
+        if (r.key == QLatin1String("portals.work/pa1")) told = r.text;
+    });
+    model->prepareWork();
+    model->setWorkFields(QStringLiteral("Fixed the footer"), QString(), QStringLiteral("Website"), QStringLiteral("2026-12-02"));
+    model->closeWorkSheet();
+    server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("Temporary failure.")), "POST", "/api/portal-admin/accounts/pa1/work");
+    runTask(model->createWork("pa1"));
+    ASSERT_FALSE(told.isEmpty()) << "the read right after told";
+    EXPECT_FALSE(model->workUncertain());
+    EXPECT_EQ(workCount(), before);
+    EXPECT_EQ(s().actionError, told) << "the pane shows what the read said";
+    EXPECT_TRUE(s().actionError.contains(QStringLiteral("The work entry was not logged."))) << s().actionError.toStdString();
+    EXPECT_TRUE(s().actionError.contains(QStringLiteral("Temporary failure."))) << s().actionError.toStdString();
+    EXPECT_EQ(s().workTitle, QStringLiteral("Fixed the footer"));
+}
+
+// Two portals panes over one client share the holds: a write held in one that a read of the
+// other finds is done in both. The first says so, lets go of what was typed for it, shows the
+// record and sends nothing again.
+TEST_F(PortalsModel, AReadInAnotherPaneTellsThisOneAboutItsHeldWrite) {
+    struct Case {
+        const char* name;
+        QByteArray route;
+        QString key;
+        std::function<void(PlazaPortalsModel&)> type;
+        std::function<QCoro::Task<void>(PlazaPortalsModel&)> press;
+        QString done;
+        std::function<qsizetype(const PlazaPortalsState&)> records;
+    };
+    const QList<Case> cases = {
+        {"work", "/api/portal-admin/accounts/pa1/work", QStringLiteral("portals.work/pa1"),
+         [](PlazaPortalsModel& m) {
+             m.setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+         },
+         [](PlazaPortalsModel& m) { return m.createWork("pa1"); },
+         QStringLiteral("Work logged."),
+         [](const PlazaPortalsState& st) { return st.detail && st.detail->work ? st.detail->work->size() : 0; }},
+        {"report", "/api/portal-admin/accounts/pa1/reports", QStringLiteral("portals.report/pa1/2026-08"),
+         [](PlazaPortalsModel& m) { m.setReportMonth(QStringLiteral("2026-08")); },
+         [](PlazaPortalsModel& m) { return m.buildReport("pa1"); },
+         QStringLiteral("The 2026-08 report is built as a private draft. Open it from the portal's reports."),
+         [](const PlazaPortalsState& st) { return st.detail && st.detail->reports ? st.detail->reports->size() : 0; }},
+        {"invite", "/api/portal-admin/accounts/pa1/invite", QStringLiteral("portals.invite/pa1"),
+         [](PlazaPortalsModel& m) {
+             m.prepareInvite();
+             m.setInviteFields(QStringLiteral("Ada"), QStringLiteral("ada@northwind.example"));
+         },
+         [](PlazaPortalsModel& m) { return m.invite(); },
+         QStringLiteral("Invite created for ada@northwind.example. Make a new sign-in link for them to copy; Plaza has not "
+                        "emailed it."),
+         [](const PlazaPortalsState& st) { return st.detail ? st.detail->people.size() : 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlazaTestClient two;
+        two.signInSandbox(QStringLiteral("u-1"));
+        PlazaPortalsModel first(two.api, [] {}), other(two.api, [] {});
+        for (PlazaPortalsModel* m : {&first, &other}) {
+            runTask(m->loadPortals());
+            ASSERT_TRUE(waitUntil([&] { return m->state().profile.has_value(); }));
+        }
+        const qsizetype before = c.records(first.state());
+        // The answer is lost and the read right after fails too: held.
+        two.server.loseReplies("POST", c.route, PlazaLostReply::badGateway);
+        two.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET",
+                             "/api/portal-admin/accounts/pa1");
+        c.type(first);
+        runTask(c.press(first));
+        ASSERT_TRUE(two.api.holds().isHeld(c.key));
+        const auto sent = [&] {
+            int n = 0;
+            for (const auto& r : two.server.requests()) n += r.method == "POST" && r.target == c.route;
+            return n;
+        };
+        ASSERT_EQ(sent(), 1);
+
+        // The other pane's read finds the record; the first is pressed again at once, before
+        // it has read the portal itself: nothing goes.
+        runTask(other.loadDetail(QStringLiteral("pa1")));
+        EXPECT_FALSE(two.api.holds().isHeld(c.key));
+        EXPECT_EQ(first.state().notice, c.done);
+        EXPECT_TRUE(first.state().actionError.isEmpty()) << first.state().actionError.toStdString();
+        EXPECT_TRUE(first.state().workTitle.isEmpty());
+        EXPECT_TRUE(first.state().inviteEmail.isEmpty());
+        runTask(c.press(first));
+        EXPECT_EQ(sent(), 1);
+        ASSERT_TRUE(waitUntil([&] { return c.records(first.state()) == before + 1; })) << "the first pane shows the record";
+        runTask(c.press(first));
+        EXPECT_EQ(sent(), 1);
+    }
+}
+
+// A dashboard load overtaken by a newer one of the same portal (a write's reload) never
+// replaces the newer numbers when it answers last.
+TEST_F(PortalsModel, AnOvertakenDashboardLoadIsDropped) {
+    loadFirst();
+    ReadReplies replies(client.api);
+    PlazaHttpResponse older = PlazaHttpResponse::raw(200, "application/json",
+        R"({"range":30,"sample":true,"generated_at":"x","ga4":{"status":"ok"},"gsc":{"status":"ok"},"leads":{"status":"ok"},"website":{"status":"up"}})");
+    older.delayMs = 600;
+    server.clearRequests();
+    server.pushFault(older, "GET", "/api/portal-admin/accounts/pa1/dashboard");
+    model->start(model->loadDashboard(QStringLiteral("pa1")));
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/api/portal-admin/accounts/pa1/dashboard?range=30"); }));
+    runTask(model->refresh(QStringLiteral("pa1")));
+    ASSERT_TRUE(s().dashboard);
+    EXPECT_FALSE(s().dashboard->sample);
+    ASSERT_TRUE(waitUntil([&] { return replies.times("/api/portal-admin/accounts/pa1/dashboard?range=30") == 2; }));
+    EXPECT_FALSE(s().dashboard->sample) << "the older numbers came last and replaced the newer";
+}
+
+// A report built or shared is done when the service said so, also when the read of the report
+// after it fails: the pane says it was done, and the share's sheet shows the state sent.
+TEST_F(PortalsModel, AReportWriteThatWentThroughIsDoneWhenItsReportCannotBeRead) {
+    loadFirst();
+    const PlazaHttpResponse unread = PlazaHttpResponse::error(503, QStringLiteral("Try again shortly."));
+    model->setReportMonth(QStringLiteral("2026-08"));
+    server.pushFault(unread, "GET", "/api/portal-admin/reports/");
+    runTask(model->buildReport("pa1"));
+    EXPECT_TRUE(model->reportMonthTaken());
+    EXPECT_FALSE(s().openReport);
+    EXPECT_TRUE(s().actionError.isEmpty()) << s().actionError.toStdString();
+    EXPECT_EQ(s().notice, QStringLiteral("The 2026-08 report is built as a private draft. Open it from the portal's reports."));
+
+    runTask(model->showReport(s().detail->reports->first().id));
+    ASSERT_TRUE(s().openReport);
+    const PlazaPortalReport shown = *s().openReport;
+    server.pushFault(unread, "GET", "/api/portal-admin/reports/");
+    runTask(model->setReportPublished(shown, !shown.published));
+    EXPECT_TRUE(s().actionError.isEmpty()) << s().actionError.toStdString();
+    EXPECT_EQ(s().notice, shown.published ? QStringLiteral("Report hidden from the client.") : QStringLiteral("Report shared with the client."));
+    ASSERT_TRUE(s().openReport);
+    EXPECT_EQ(s().openReport->published, !shown.published);
+}
+
+// An entry another pane logged after this one read the portal is no part of what was there
+// before for this pane: when this pane's same entry fails, a read that finds the other one does
+// not take it for this one's.
+TEST_F(PortalsModel, AnEntryLoggedInAnotherPaneIsNotTakenForThisPanesWrite) {
+    loadFirst();
+    PlazaPortalsModel other(client.api, [] {});
+    runTask(other.loadPortals());
+    ASSERT_TRUE(waitUntil([&] { return other.state().profile.has_value(); }));
+    const qsizetype before = workCount();
+    other.setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+    runTask(other.createWork("pa1"));
+    ASSERT_EQ(other.state().notice, QStringLiteral("Work logged."));
+
+    model->setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", "/api/portal-admin/accounts/pa1/work");
+    runTask(model->createWork("pa1"));
+    EXPECT_EQ(workCount(), before + 1) << "only the other pane's entry";
+    EXPECT_NE(s().notice.toStdString(), "Work logged.") << "the other pane's entry was taken for this one";
+    EXPECT_EQ(s().workTitle, QStringLiteral("Wrote a page"));
 }

@@ -380,6 +380,32 @@ TEST_F(PortalsView, InviteSheetShowsTheLinkAndPeopleGetFreshLinks) {
     EXPECT_FALSE(s().personLink);
 }
 
+// An invite whose answer was lost stays in its sheet, held; once a read finds the person, the
+// form lets go of the address it sent, as the model does.
+TEST_F(PortalsView, InviteSheetLetsGoOfAnInviteAReadFound) {
+    named(pane, QStringLiteral("invite"))->click();
+    QDialog* sheet = pane->openSheet();
+    ASSERT_TRUE(sheet);
+    auto fields = sheet->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    QTest::keyClicks(fields[0], QStringLiteral("Ada"));
+    QTest::keyClicks(fields[1], QStringLiteral("ada@northwind-dental.example"));
+    h.client.server.loseReplies("POST", "/api/portal-admin/accounts/pa1/invite", PlazaLostReply::badGateway);
+    h.client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET",
+                              "/api/portal-admin/accounts/pa1");
+    withText(sheet, QStringLiteral("Create invite"))->click();
+    ASSERT_TRUE(waitUntil([&] { return model().inviteUncertain() && !s().busy; }));
+    EXPECT_EQ(pane->openSheet(), sheet);
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("ada@northwind-dental.example"));
+
+    model().retryAfterUnclearInvite();
+    ASSERT_TRUE(waitUntil([&] { return !model().inviteUncertain(); }));
+    EXPECT_TRUE(s().inviteEmail.isEmpty());
+    EXPECT_TRUE(fields[0]->text().isEmpty());
+    EXPECT_TRUE(fields[1]->text().isEmpty()) << "the form still offers the address the read found";
+    EXPECT_FALSE(withText(sheet, QStringLiteral("Create invite"))->isEnabled());
+}
+
 TEST_F(PortalsView, DetailPictures) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("portals"), QStringLiteral("portal-detail"), [&] {
         QApplication::processEvents();
