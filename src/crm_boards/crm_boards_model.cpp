@@ -8,6 +8,7 @@
 #include "crm/crm_writes.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -207,7 +208,7 @@ QCoro::Task<void> PlazaCRMBoardsModel::loadList(bool keepError) {
     if (!error) {
         self->showList(std::move(*list), trimmed, keepError);
         // A change whose answer was lost: its record, read by id, tells whether it happened.
-        if (self && !self->m_unclear.isEmpty()) co_await self->readHeld();
+        if (self) co_await self->readHeld();
         co_return;
     }
     if (isCancellation(error)) co_return;
@@ -410,7 +411,13 @@ QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, Pl
 QCoro::Task<void> PlazaCRMBoardsModel::readHeld() {
     QPointer<PlazaCRMBoardsModel> self(this);
     PlazaAPI& api = m_api;
-    const QList<QString> ids(m_unclear.cbegin(), m_unclear.cend());
+    // Its own unclear changes, and any a card shown carries from another screen (a board closed
+    // with a change on its way, the client record, the profile): they share the holds.
+    QSet<QString> held = m_unclear;
+    for (const PlazaRIR360Row& row : std::as_const(m_rows))
+        if (api.holds().holdsOn(PlazaCRMWrites::clientList(row.id))) held.insert(row.id);
+    QList<QString> ids(held.cbegin(), held.cend());
+    std::sort(ids.begin(), ids.end());
     for (const QString& id : ids) {
         if (!api.holds().holdsOn(PlazaCRMWrites::clientList(id))) {
             if (self) self->m_unclear.remove(id);

@@ -68,6 +68,10 @@ public:
     // call, a document prepared elsewhere) stays held after a lost answer until the user has
     // looked and lifts it (lift(): "I checked").
     virtual bool readTells() const { return true; }
+    // Whether a read can tell that the write did not happen. A write a read tells only by its
+    // record leaving a list (a reply no draft any more) says nothing while that record stays:
+    // after a failure it waits for the user's "I checked" (lift()).
+    virtual bool readTellsMissed() const { return readTells(); }
     virtual void lift() {}
 };
 

@@ -292,6 +292,12 @@ public:
     bool saysDone() override {
         return ConversationDrive::saysDone() || model->notice().startsWith(QLatin1String("The conversation was read again: the reply was sent"));
     }
+    // A reply still listed as a draft tells nothing of the send (it may still be on its way to
+    // the provider): held until the user has checked.
+    bool readTellsMissed() const override { return false; }
+    void lift() override {
+        for (const QString& key : model->heldKeys()) model->liftHold(key);
+    }
     // The replies of the conversation that went out.
     int records() override {
         int n = 0;

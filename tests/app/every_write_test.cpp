@@ -506,7 +506,7 @@ std::unique_ptr<PlazaWriteDrive> secondScreen(const PlazaWriteRow& r, Bench& b) 
 // The lasting way to send the write again once the hold has gone: a read that says it did not
 // happen, or the user's "I checked" where no read can tell.
 void readOrLift(Bench& b) {
-    if (b.drive->readTells()) {
+    if (b.drive->readTellsMissed()) {
         b.drive->reload();
     } else {
         b.drive->lift();
