@@ -3,7 +3,6 @@
 #include "api/errors.h"
 #include "api/huddles.h"
 #include "api/plaza_api.h"
-#include "api/verbs.h"
 #include "api/write_holds.h"
 #include "huddle/huddle_completion.h"
 #include "huddle/huddle_guard.h"
@@ -18,10 +17,6 @@ namespace {
 
 const QString kDefaultName = QStringLiteral("Zerizi Dezu");
 const QString kSignalFailed = QStringLiteral("A participant is reconnecting. Audio may pause briefly.");
-
-QString huddlePath(const QString& room, const char* action) {
-    return QStringLiteral("/api/rooms/") + PlazaAPI::urlPiece(room) + QStringLiteral("/huddle/") + QLatin1String(action);
-}
 
 }  // namespace
 
@@ -294,22 +289,20 @@ QCoro::Task<void> NativeHuddle::poll(QString room, QString sid, quint64 token) {
     const std::shared_ptr<Wake> wake = m_wake;
     int failures = 0;
     while (self && m_generation == token && wake && !wake->fired) {
-        const QJsonObject body{{QStringLiteral("sid"), sid},
-                               {QStringLiteral("after"), QJsonValue(qint64(m_after))},
-                               {QStringLiteral("version"), QJsonValue(qint64(m_version))},
-                               {QStringLiteral("wait"), m_timings.pollWaitSeconds}};
+        const qint64 after = m_after, version = m_version;
         std::optional<PlazaHuddlePolled> reply;
         try {
             // The request races the wake: leaving ends the wait at once.
             HuddleCompletion<PlazaHuddlePolled> answer;
             wake->add([answer] { answer.fail(std::make_exception_ptr(PlazaCancelled())); });
-            [](PlazaAPI& api, QString path, QJsonObject body, HuddleCompletion<PlazaHuddlePolled> answer) -> QCoro::Task<void> {
+            [](PlazaAPI& api, QString r, QString s, qint64 a, qint64 v, int wait,
+               HuddleCompletion<PlazaHuddlePolled> done) -> QCoro::Task<void> {
                 try {
-                    answer.resolve(co_await api.request<PlazaHuddlePolled>(path, plaza::verb::post, body));
+                    done.resolve(co_await pollHuddle(api, r, s, a, v, wait));
                 } catch (...) {
-                    answer.fail(std::current_exception());
+                    done.fail(std::current_exception());
                 }
-            }(m_api, huddlePath(room, "poll"), body, answer);
+            }(m_api, room, sid, after, version, m_timings.pollWaitSeconds, answer);
             reply = co_await answer;
         } catch (...) {
         }
@@ -625,16 +618,11 @@ QCoro::Task<void> NativeHuddle::flushLocalCandidates(PeerPtr peer) {
 QCoro::Task<bool> NativeHuddle::send(PeerPtr peer, QString type, PlazaHuddleSignalData data) {
     if (!isCurrent(peer) || !roomID() || !m_sid) co_return false;
     QPointer<NativeHuddle> self(this);
-    const QString path = huddlePath(*roomID(), "signal");
-    const QJsonObject body{{QStringLiteral("sid"), *m_sid},
-                           {QStringLiteral("to"), peer->id},
-                           {QStringLiteral("to_conn"), peer->conn},
-                           {QStringLiteral("type"), type},
-                           {QStringLiteral("data"), data.toJson()}};
+    const QString room = *roomID(), sid = *m_sid;
     const std::shared_ptr<Wake> wake = m_wake;
     for (int attempt = 0;; ++attempt) {
         try {
-            co_await m_api.request<PlazaOK>(path, plaza::verb::post, body);
+            co_await sendHuddleSignal(m_api, room, sid, peer->id, peer->conn, type, data);
             co_return true;
         } catch (...) {
         }

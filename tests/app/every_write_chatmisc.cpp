@@ -225,7 +225,16 @@ const PlazaWriteRows rows{
     // ---- huddles
     PlazaWriteRow::harmless("joinHuddle", "the service keeps one session per person in a huddle: a repeat replaces the first"),
     PlazaWriteRow::harmless("leaveHuddle", "it ends the huddle session; a repeat finds it ended"),
-    PlazaWriteRow::harmless("setHuddleState", "it sets the participant's muted, camera and screen flags"),
+    PlazaWriteRow::harmless("setHuddleState",
+                            "it sets the participant's muted, camera or screen flag to the value sent (each report "
+                            "carries the state the user has now), and the reply is the huddle's state set whole"),
+    PlazaWriteRow::harmless("sendHuddleSignal",
+                            "the engine itself sends a signal up to three times: an offer sent again renews the same "
+                            "connection, an answer outside a waiting offer is dropped, a candidate added twice changes "
+                            "nothing"),
+    PlazaWriteRow::harmless("pollHuddle",
+                            "a long poll reads the signals after a sequence number and the state after a version; "
+                            "asked again it gives the same, and a signal already handled is skipped by its sequence"),
 
     // ---- the calls page
     PlazaWriteRow::harmless("saveCallCell", "it sets the user's calling line"),
