@@ -377,6 +377,14 @@ QCoro::Task<void> PlazaChatModel::refresh() {
             notify();
             co_await loadMessages();
             if (!self) co_return;
+            // A reply of the open thread whose answer was lost: the thread read again tells
+            // whether it arrived (the thread is otherwise read only after the user's own actions).
+            if (threadPostHeld()) {
+                co_await readThread(*m_selectedRoom, m_selectedThread->id, m_threadGeneration);
+                if (!self) co_return;
+                emit threadChanged();
+                notify();
+            }
         } else {
             const QString stored = QSettings().value(roomPreferenceKey()).toString();
             std::optional<QString> pick;
@@ -1445,16 +1453,22 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
             QString personName;
             for (const PlazaChatPerson& p : m_people)
                 if (p.id == picked.first()) personName = p.name;
-            PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingDirect(picks, personName));
-            if (!flight) throw PlazaAPIError::server(flight.refusal());
-            std::exception_ptr error;
-            try {
-                roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
-            } catch (...) {
-                error = std::current_exception();
+            // A start whose answer was lost made this room for the same person: it is the one.
+            if (m_meetingRooms.contains(picks))
+                for (const PlazaRoom& r : m_rooms)
+                    if (r.id == m_meetingRooms.value(picks)) roomID = r.id;
+            if (roomID.isEmpty()) {
+                PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingDirect(picks, personName, plazaIdsOf(m_rooms)));
+                if (!flight) throw PlazaAPIError::server(flight.refusal());
+                std::exception_ptr error;
+                try {
+                    roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                flight.land(error);
+                if (error) std::rethrow_exception(error);
             }
-            flight.land(error);
-            if (error) std::rethrow_exception(error);
         } else {
             QList<QString> names;
             for (const QString& id : picked)

@@ -156,10 +156,13 @@ PlazaWrite meetingChannel(const QString& picks, const QString& name, const QStri
     return w;
 }
 
-PlazaWrite meetingDirect(const QString& picks, const QString& personName) {
+PlazaWrite meetingDirect(const QString& picks, const QString& personName, const QStringList& before) {
     PlazaWrite w = meeting(picks);
-    // The direct room with the person, whether it was there before or not: the service finds it.
+    // A direct room with the person that was not listed when the start was pressed. One listed
+    // before is not this write: whether a repeat finds it again is the service's own affair.
     w.match = QJsonObject{{QStringLiteral("kind"), QStringLiteral("dm")}, {QStringLiteral("name"), personName}};
+    w.before = before;
+    w.happened = meetingMadeText();
     return w;
 }
 

@@ -60,11 +60,11 @@ QString channelUnclearText();
 QString channelMissedText();
 
 // The room of a quick meeting with the people `picks` (sorted ids joined by new lines): a
-// channel by its name, or the direct message with one person (found again by the service
-// whenever it is asked for, so any listed direct room with that person is the one).
+// channel by its name, or the direct message with one person, each made when the list shows one
+// whose id was not there when the start was pressed (`before`).
 QString meetingKey(const QString& picks);
 PlazaWrite meetingChannel(const QString& picks, const QString& name, const QStringList& before);
-PlazaWrite meetingDirect(const QString& picks, const QString& personName);
+PlazaWrite meetingDirect(const QString& picks, const QString& personName, const QStringList& before);
 QString meetingUnclearText();
 QString meetingMadeText();
 QString meetingMissedText();
