@@ -59,7 +59,65 @@ struct NativeHuddle::Peer {
 };
 
 NativeHuddle::NativeHuddle(PlazaAPI& api, QObject* parent, MediaFactory media)
-    : PlazaHuddleEngine(parent), m_api(api), m_mediaFactory(std::move(media)) {}
+    : PlazaHuddleEngine(parent), m_api(api), m_mediaFactory(std::move(media)) {
+    // A read of the huddles, by whichever engine, tells about the rings held.
+    connect(&api.holds(), &PlazaWriteHolds::settled, this, &NativeHuddle::applyReading);
+}
+
+// ---- rings -----------------------------------------------------------------------------------
+
+QString NativeHuddle::ringHold(const QString& roomID) { return QStringLiteral("huddle.ring/") + roomID; }
+QString NativeHuddle::ringList(const QString& roomID) { return QStringLiteral("huddle.participants/") + roomID; }
+QString NativeHuddle::ringUnclearText() {
+    return QStringLiteral("The call may have started and rung the people you picked: Plaza's answer was lost. They are "
+                          "not rung again until the call list shows whether it started.");
+}
+QString NativeHuddle::ringHappenedText() {
+    return QStringLiteral("The call started and rang the people you picked before Plaza's answer was lost. Start it "
+                          "again to join; they are not rung twice.");
+}
+QString NativeHuddle::ringMissedText() {
+    return QStringLiteral("The call did not start and nobody was rung. You can start it again.");
+}
+
+namespace {
+
+// The participants of `room`'s huddle in a list of huddles: one per user (a user's identity).
+QList<PlazaSeen> participantsIn(const QList<PlazaHuddleState>& list, const QString& room) {
+    QList<PlazaSeen> out;
+    for (const PlazaHuddleState& h : list) {
+        if (!h.active || h.room_id != room) continue;
+        for (const PlazaHuddleParticipant& p : h.participants.value_or(QList<PlazaHuddleParticipant>()))
+            out.append(PlazaSeen{p.user_id, QJsonObject{{QStringLiteral("user_id"), p.user_id}}});
+    }
+    return out;
+}
+
+}  // namespace
+
+void NativeHuddle::readRings(const QList<PlazaHuddleState>& list, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(ringHold(QString()))) {
+        const QString room = key.mid(ringHold(QString()).size());
+        holds.read(ringList(room), stamp, participantsIn(list, room));  // applyReading says what each came to
+    }
+    const QString own = ownID();
+    for (const QString& room : QStringList(m_rung.begin(), m_rung.end())) {
+        if (roomID() == room || !holds.isDone(ringHold(room))) continue;
+        const QList<PlazaSeen> in = participantsIn(list, room);
+        if (std::none_of(in.begin(), in.end(), [&](const PlazaSeen& p) { return p.id == own; })) {
+            // The session the ring opened is over: a new meeting rings again.
+            holds.forgetDone(ringHold(room));
+            m_rung.remove(room);
+        }
+    }
+}
+
+void NativeHuddle::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(ringHold(QString()))) return;
+    if (reading.happened) m_rung.insert(reading.key.mid(ringHold(QString()).size()));
+    if (notice() == reading.write.notice) setNotice(reading.text);
+}
 
 NativeHuddle::~NativeHuddle() {
     ++m_generation;
@@ -140,6 +198,47 @@ QString NativeHuddle::ownID() const { return m_api.session() ? m_api.session()->
 QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     QPointer<NativeHuddle> self(this);
     if (roomID() && *roomID() == room) co_return;
+    // Ringing people: one ring of a room at a time, and none while a lost one may have rung them.
+    std::optional<PlazaWriteFlight> ring;
+    if (!invite.isEmpty()) {
+        PlazaWriteHolds& holds = m_api.holds();
+        const QString key = ringHold(room);
+        if (holds.isHeld(key)) {
+            setNotice(holds.refusal(key));
+            co_await refreshVisible();  // the list read now tells whether it started
+            co_return;
+        }
+        if (holds.isDone(key)) {
+            // Rung by the join a read found: this join only puts the user in the call.
+            invite.clear();
+        } else {
+            // Who is in the room's huddle now: a participant already there is not this join.
+            QList<PlazaHuddleState> list = visible();
+            try {
+                list = (co_await huddles(m_api)).huddles;
+            } catch (...) {
+            }
+            if (!self) co_return;
+            if (roomID() && *roomID() == room) co_return;
+            QStringList before;
+            for (const PlazaSeen& p : participantsIn(list, room)) before.append(p.id);
+            PlazaWrite w;
+            w.key = key;
+            w.shows = before.contains(ownID()) ? PlazaWrite::Shows::nothing : PlazaWrite::Shows::made;
+            w.list = ringList(room);
+            w.match = QJsonObject{{QStringLiteral("user_id"), ownID()}};
+            w.before = before;
+            w.once = true;
+            w.notice = ringUnclearText();
+            w.happened = ringHappenedText();
+            w.missed = ringMissedText();
+            ring.emplace(holds, std::move(w));
+            if (!*ring) {
+                setNotice(ring->refusal());
+                co_return;
+            }
+        }
+    }
     // One join of a room at a time: a second press while the first is on its way opens no
     // second session (and does not take the first one's microphone and status).
     PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("huddle.join/") + room));
@@ -168,12 +267,15 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
 
     auto [answer, error] = co_await plazaSettle(joinHuddle(m_api, room, invite));
     flight.land(error);
+    const PlazaWriteFlight::Landing rang = ring ? ring->land(error) : PlazaWriteFlight::Landing::done;
+    if (ring && rang == PlazaWriteFlight::Landing::done) m_rung.insert(room);
     if (error) {
         if (!self || m_generation != token) co_return;
         if (m_microphone && m_media) m_media->setMicrophone(false);
         m_microphone = false;
         setStatus(QString());
         setEndedReason(QStringLiteral("Could not start the call: ") + errorDescription(error));
+        if (rang == PlazaWriteFlight::Landing::unclear) setNotice(ring->write().notice);
         co_return;
     }
     if (!self) co_return;
@@ -221,6 +323,8 @@ QCoro::Task<void> NativeHuddle::leave() {
     QPointer<NativeHuddle> self(this);
     const std::optional<QString> room = roomID();
     const std::optional<QString> sid = m_sid;
+    // The call its ring started is over: a new meeting rings again.
+    if (room && m_rung.remove(*room)) m_api.holds().forgetDone(ringHold(*room));
     ++m_generation;
     if (m_wake) std::exchange(m_wake, {})->fire();
     const QMap<QString, PeerPtr> peers = std::exchange(m_peers, {});
@@ -266,8 +370,10 @@ QCoro::Task<void> NativeHuddle::refreshVisible() {
     QPointer<NativeHuddle> self(this);
     bool signedOut = false;
     try {
+        const quint64 stamp = m_api.holds().readStarted();
         PlazaHuddleList list = co_await huddles(m_api);
         if (!self) co_return;
+        readRings(list.huddles, stamp);
         setVisible(std::move(list.huddles));
     } catch (...) {
         signedOut = PlazaAPIError::isSignedOut(std::current_exception());

@@ -20,6 +20,7 @@
 
 class PlazaAPI;
 class QTimer;
+struct PlazaWriteReading;
 
 class NativeHuddle : public PlazaHuddleEngine {
     Q_OBJECT
@@ -56,7 +57,16 @@ public:
     HuddlePeerConnection* connection(const QString& userID) const;
 
     // Operations; none of them throws.
+    // A join with an invite rings those people. Its answer lost, the ring is held
+    // (ringHold(room)) until a read of the huddles shows whether the service put the user in the
+    // room's huddle; found there, the people were rung, and a later join of that room with an
+    // invite goes without it for as long as that session stands.
     QCoro::Task<void> join(QString roomID, QStringList invite) override;
+    static QString ringHold(const QString& roomID);
+    static QString ringList(const QString& roomID);
+    static QString ringUnclearText();
+    static QString ringHappenedText();
+    static QString ringMissedText();
     QCoro::Task<void> leave() override;
     QCoro::Task<void> refreshVisible() override;
     QCoro::Task<void> toggleMute();
@@ -115,6 +125,10 @@ private:
     void flushCandidates(const PeerPtr& peer);
     void armOfferTimer(const PeerPtr& peer);
     QCoro::Task<void> reportState(QString room, QString sid, QString key, bool value, QString failureNotice);
+    // What a read of the huddles (`list`, read at `stamp`) tells about the rings held, and which
+    // rings found before no longer stand (the user's session in that huddle is gone).
+    void readRings(const QList<PlazaHuddleState>& list, quint64 stamp);
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     MediaFactory m_mediaFactory;
@@ -143,4 +157,7 @@ private:
     std::shared_ptr<Wake> m_wake;
     bool m_cameraChanging = false;
     bool m_screenChanging = false;
+    // Rooms whose ring went through (its join answered, or a read found it): the same people
+    // are not rung again while the user is in that huddle.
+    QSet<QString> m_rung;
 };

@@ -9,6 +9,7 @@
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
 #include "chat/chat_rules.h"
+#include "huddle/native_huddle.h"
 #include "screenkit/navigation.h"
 
 #include <QJsonArray>
@@ -303,6 +304,85 @@ public:
     QString twinName;
 };
 
+// The quick meeting of the chat page with Tobias (u-2) and Priya (u-3), whose meeting channel is
+// there already, and the huddle engine it starts the call with: the join rings them. No media
+// back end (the call is joined muted) and no relay server resolves.
+class QuickMeetingRingDrive : public PlazaWriteDriveBase {
+public:
+    const QString room = QStringLiteral("c-meet");
+    const QStringList picked{QStringLiteral("u-2"), QStringLiteral("u-3")};
+    explicit QuickMeetingRingDrive(PlazaTestClient& c) : client(c) {
+        QSettings().clear();
+        client.signInSandbox(QStringLiteral("u-1"));
+        QJsonObject d = roomsData(client);
+        QJsonArray rooms = d.value("rooms").toArray();
+        rooms.append(QJsonObject{{"id", room}, {"name", ChatRules::meetingChannelName("Maren Halvorn", {"Tobias Lindqvist", "Priya Raman"})},
+                                 {"kind", "channel"}, {"created_by", "u-1"}, {"private", true}, {"archived", false},
+                                 {"members", QJsonArray{"u-1", "u-2", "u-3"}}});
+        QJsonObject messages = d.value("messages").toObject();
+        messages.insert(room, QJsonArray());
+        d.insert("rooms", rooms);
+        d.insert("messages", messages);
+        setRoomsData(client, d);
+        engine = std::make_unique<NativeHuddle>(client.api, nullptr, [](QObject*) -> HuddleMedia* { return nullptr; });
+        engine->setHostResolver([](QString) -> QCoro::Task<QStringList> { co_return QStringList(); });
+        PlazaChatModel::Hooks hooks;
+        hooks.canMarkRead = [] { return false; };
+        model = std::make_unique<PlazaChatModel>(client.api, hooks, engine.get());
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms/c-meet/huddle/join"; }
+    void prepare() override {
+        run(model->refresh());
+        run(model->loadTeam());
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && !model->people().isEmpty() && model->loadedRoom().has_value(); }));
+        QObject::connect(engine.get(), &PlazaHuddleEngine::noticeChanged, [this] { sawDone(shown()); });
+        QObject::connect(engine.get(), &PlazaHuddleEngine::roomIDChanged, [this] { sawDone(shown()); });
+    }
+    // Start meeting in the quick-meeting sheet, opened with the same two picked (the sheet
+    // closes once the room is found, before the call is joined).
+    void press() override {
+        if (!model->showingMeeting() && !model->startingMeeting()) {
+            model->openMeeting();
+            for (const QString& id : picked) model->toggleMeetPick(id);
+        }
+        run(model->startQuickMeeting());
+    }
+    bool quiet() override { return ran() && !model->startingMeeting(); }
+    // The background loop's read of the huddles (every 8 seconds).
+    void reload() override { run(engine->refreshVisible()); }
+    QJsonObject huddle() {
+        for (const QJsonValue& h : client.sandbox->data.value("huddles").toObject().value("huddles").toArray())
+            if (h.toObject().value("room_id").toString() == room) return h.toObject();
+        return {};
+    }
+    // Rings: how often Tobias was rung in that room.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : huddle().value("invited").toArray()) n += v.toString() == QLatin1String("u-2");
+        return n;
+    }
+    // An earlier call in that room that rang the same two; Priya is still in it, Maren is not.
+    void addOlderTwin() override {
+        QJsonObject d = client.sandbox->data.value("huddles").toObject();
+        QJsonArray list = d.value("huddles").toArray();
+        list.append(QJsonObject{{"active", true}, {"id", "h-meet"}, {"room_id", room}, {"room_name", "meet"}, {"started_by", "u-3"},
+                                {"version", 4}, {"invited", QJsonArray{"u-2", "u-3"}},
+                                {"participants", QJsonArray{QJsonObject{{"user_id", "u-3"}, {"name", "Priya Raman"}, {"conn", "c-u-3-9"},
+                                                                        {"muted", false}, {"video", false}, {"screen", false}}}}});
+        d.insert("huddles", list);
+        client.sandbox->data.insert("huddles", d);
+    }
+    // The call is live, or the engine says the lost answer started it.
+    bool shown() const { return engine->notice() == NativeHuddle::ringHappenedText() || engine->roomID() == room; }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return true; }
+
+    PlazaTestClient& client;
+    std::unique_ptr<NativeHuddle> engine;
+    std::unique_ptr<PlazaChatModel> model;
+};
+
 // The reviewer's section of blocked agent work, signed in as the reviewer: the decision and the
 // check written for the blocked request ar3, then Resume.
 class ResumeBlockedDrive : public PlazaWriteDriveBase {
@@ -496,7 +576,11 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("saveRoomSettings", "it sets the room's name, privacy, archive state and members as sent"),
 
     // ---- huddles
-    PlazaWriteRow::harmless("joinHuddle", "the service keeps one session per person in a huddle: a repeat replaces the first"),
+    PlazaWriteRow::held("joinHuddle", "NativeHuddle", "quick meeting ring", plazaDrive<QuickMeetingRingDrive>()),
+    PlazaWriteRow::harmless("joinHuddle",
+                            "without an invite (the room header, the overlay, the video call): a person is in a huddle "
+                            "with one session, and a join from elsewhere moves the call there (\"This call ended or "
+                            "moved to another device.\"), so a repeat replaces the session the lost answer opened"),
     PlazaWriteRow::harmless("leaveHuddle", "it ends the huddle session; a repeat finds it ended"),
     PlazaWriteRow::harmless("setHuddleState",
                             "it sets the participant's muted, camera or screen flag to the value sent (each report "
