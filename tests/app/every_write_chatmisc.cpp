@@ -9,6 +9,7 @@
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
 #include "chat/chat_rules.h"
+#include "chat/chat_writes.h"
 #include "huddle/native_huddle.h"
 #include "screenkit/navigation.h"
 
@@ -383,6 +384,122 @@ public:
     std::unique_ptr<PlazaChatModel> model;
 };
 
+// The direct room of Maren (u-1) and Daniel (u-4), who have none yet, at the sandbox.
+bool isDanielsDirect(const QJsonObject& r) {
+    const QJsonArray m = r.value("members").toArray();
+    return r.value("kind").toString() == QLatin1String("dm") && m.size() == 2 && m.contains(QStringLiteral("u-1")) &&
+           m.contains(QStringLiteral("u-4"));
+}
+int danielsDirects(PlazaTestClient& client) {
+    int n = 0;
+    for (const QJsonValue& r : roomsData(client).value("rooms").toArray()) n += isDanielsDirect(r.toObject());
+    return n;
+}
+bool isDanielsDirect(PlazaTestClient& client, const QString& id) {
+    for (const QJsonValue& r : roomsData(client).value("rooms").toArray())
+        if (r.toObject().value("id").toString() == id) return isDanielsDirect(r.toObject());
+    return false;
+}
+// A direct room with Daniel that was there before.
+void addDanielsOlderDirect(PlazaTestClient& client) {
+    QJsonObject d = roomsData(client);
+    QJsonArray rooms = d.value("rooms").toArray();
+    rooms.append(QJsonObject{{"id", "dm-older-u-4"}, {"name", "Daniel Okafor"}, {"kind", "dm"}, {"created_by", "u-1"},
+                             {"private", true}, {"archived", false}, {"members", QJsonArray{"u-1", "u-4"}}});
+    QJsonObject messages = d.value("messages").toObject();
+    messages.insert("dm-older-u-4", QJsonArray());
+    d.insert("rooms", rooms);
+    d.insert("messages", messages);
+    setRoomsData(client, d);
+}
+
+// A direct message with Daniel from the chat page's new-room sheet.
+class NewRoomDirectDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override {
+        openGeneral();
+        run(model->openNewRoom(QStringLiteral("Direct message")));
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && model->showingNewRoom(); }));
+        model->setNewRoomPerson(QStringLiteral("u-4"));
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(shown()); });
+    }
+    // The sheet closed on the direct room it started.
+    bool shown() const { return !model->showingNewRoom() && model->room() && isDanielsDirect(client, model->room()->id); }
+    void press() override { run(model->createRoom()); }
+    bool quiet() override { return ran() && !model->creatingRoom(); }
+    void reload() override { run(model->refresh()); }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return model->showingNewRoom() && model->newRoomPerson() == QStringLiteral("u-4"); }
+};
+
+// Daniel's row in the chat page's team list.
+class TeamListDirectDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    std::optional<PlazaChatPerson> daniel() const {
+        for (const PlazaChatPerson& p : model->people())
+            if (p.id == QStringLiteral("u-4")) return p;
+        return std::nullopt;
+    }
+    void prepare() override {
+        openGeneral();
+        run(model->loadTeam());
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && daniel(); }));
+        model->setShowingTeam(true);
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(shown()); });
+    }
+    // The list closed on the direct room, or the page says the lost answer started it.
+    bool shown() const {
+        return (!model->showingTeam() && model->room() && isDanielsDirect(client, model->room()->id)) ||
+               model->error() == ChatWrites::direct(QStringLiteral("u-4"), QStringLiteral("Daniel Okafor"), {}).happened;
+    }
+    // A row of the open list; a closed list offers none.
+    void press() override {
+        if (model->showingTeam()) run(model->openDirect(*daniel()));
+    }
+    bool quiet() override { return ran(); }
+    void reload() override { run(model->refresh()); }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return true; }
+};
+
+// A direct message with Daniel from the workspace's new-conversation sheet.
+class NewConversationDirectDrive : public PlazaWriteDriveBase {
+public:
+    explicit NewConversationDirectDrive(PlazaTestClient& c) : client(c) {
+        QSettings().clear();
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<PlazaNewConversationModel>(PlazaNewConversationModel::Mode::dm, client.api, navigation,
+                                                            [] {}, [this] { closed = true; });
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override { run(model->loadTeam()); }
+    void press() override { run(model->create(QStringLiteral("dm"), QStringLiteral("u-4"))); }
+    bool quiet() override { return ran() && !model->busy(); }
+    // Opened again, the sheet reads the room list while a direct message is held.
+    void reload() override { run(model->loadTeam()); }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+    // The sheet closes and opens the chat on the room started.
+    bool saysDone() override { return closed; }
+    bool keptTyping() override { return true; }
+
+    PlazaTestClient& client;
+    PlazaNavigation navigation;
+    bool closed = false;
+    std::unique_ptr<PlazaNewConversationModel> model;
+};
+
 // The reviewer's section of blocked agent work, signed in as the reviewer: the decision and the
 // check written for the blocked request ar3, then Resume.
 class ResumeBlockedDrive : public PlazaWriteDriveBase {
@@ -562,9 +679,10 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("removeAgentRequest", "a removed request is gone: removing it again finds nothing"),
 
     // ---- team chat, the rest
-    PlazaWriteRow::harmless("createDirectRoom",
-                            "PlazaChatModel (new-room sheet, team list) and PlazaNewConversationModel: the "
-                            "service answers with the direct room the two people already share"),
+    PlazaWriteRow::held("createDirectRoom", "PlazaChatModel", "new room sheet direct message", plazaDrive<NewRoomDirectDrive>()),
+    PlazaWriteRow::held("createDirectRoom", "PlazaChatModel", "team list", plazaDrive<TeamListDirectDrive>()),
+    PlazaWriteRow::held("createDirectRoom", "PlazaNewConversationModel", "new conversation sheet direct message",
+                        plazaDrive<NewConversationDirectDrive>()),
     PlazaWriteRow::harmless("createDirectRoom",
                             "PlazaCallBookModel (the team call's link): the service answers with the direct room the two "
                             "people already share"),
