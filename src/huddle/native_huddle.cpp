@@ -101,21 +101,10 @@ void NativeHuddle::readRings(const QList<PlazaHuddleState>& list, quint64 stamp)
         const QString room = key.mid(ringHold(QString()).size());
         holds.read(ringList(room), stamp, participantsIn(list, room));  // applyReading says what each came to
     }
-    const QString own = ownID();
-    for (const QString& room : QStringList(m_rung.begin(), m_rung.end())) {
-        if (roomID() == room || !holds.isDone(ringHold(room))) continue;
-        const QList<PlazaSeen> in = participantsIn(list, room);
-        if (std::none_of(in.begin(), in.end(), [&](const PlazaSeen& p) { return p.id == own; })) {
-            // The session the ring opened is over: a new meeting rings again.
-            holds.forgetDone(ringHold(room));
-            m_rung.remove(room);
-        }
-    }
 }
 
 void NativeHuddle::applyReading(const PlazaWriteReading& reading) {
     if (!reading.key.startsWith(ringHold(QString()))) return;
-    if (reading.happened) m_rung.insert(reading.key.mid(ringHold(QString()).size()));
     if (notice() == reading.write.notice) setNotice(reading.text);
 }
 
@@ -208,28 +197,36 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
             co_await refreshVisible();  // the list read now tells whether it started
             co_return;
         }
+        // Who is in the room's huddle now: a participant already there is not this join.
+        QList<PlazaHuddleState> list = visible();
+        try {
+            list = (co_await huddles(m_api)).huddles;
+        } catch (...) {
+        }
+        if (!self) co_return;
+        if (roomID() && *roomID() == room) co_return;
+        QStringList before;
+        for (const PlazaSeen& p : participantsIn(list, room)) before.append(p.id);
         if (holds.isDone(key)) {
-            // Rung by the join a read found: this join only puts the user in the call.
-            invite.clear();
-        } else {
-            // Who is in the room's huddle now: a participant already there is not this join.
-            QList<PlazaHuddleState> list = visible();
-            try {
-                list = (co_await huddles(m_api)).huddles;
-            } catch (...) {
-            }
-            if (!self) co_return;
-            if (roomID() && *roomID() == room) co_return;
-            QStringList before;
-            for (const PlazaSeen& p : participantsIn(list, room)) before.append(p.id);
+            // Rung already: while the session that ring opened stands, this join only puts the
+            // user in the call; once it is over, a new meeting rings anew.
+            if (before.contains(ownID())) invite.clear();
+            else holds.forgetDone(key);
+        }
+        if (!invite.isEmpty()) {
             PlazaWrite w;
             w.key = key;
-            w.shows = before.contains(ownID()) ? PlazaWrite::Shows::nothing : PlazaWrite::Shows::made;
+            // Already in that huddle (from elsewhere), the user's place in it tells nothing of this
+            // join: held until the user is in the call here and sees who is in it.
+            const bool told = !before.contains(ownID());
+            w.shows = told ? PlazaWrite::Shows::made : PlazaWrite::Shows::nothing;
             w.list = ringList(room);
             w.match = QJsonObject{{QStringLiteral("user_id"), ownID()}};
             w.before = before;
             w.once = true;
-            w.notice = ringUnclearText();
+            w.notice = told ? ringUnclearText()
+                            : QStringLiteral("The people you picked may have been rung: Plaza's answer was lost. Join "
+                                             "the call to see who is in it before ringing them again.");
             w.happened = ringHappenedText();
             w.missed = ringMissedText();
             ring.emplace(holds, std::move(w));
@@ -268,7 +265,6 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     auto [answer, error] = co_await plazaSettle(joinHuddle(m_api, room, invite));
     flight.land(error);
     const PlazaWriteFlight::Landing rang = ring ? ring->land(error) : PlazaWriteFlight::Landing::done;
-    if (ring && rang == PlazaWriteFlight::Landing::done) m_rung.insert(room);
     if (error) {
         if (!self || m_generation != token) co_return;
         if (m_microphone && m_media) m_media->setMicrophone(false);
@@ -302,6 +298,9 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     m_ownConn = joined.conn;
     m_iceServers = servers;
     setRoomID(room);
+    // In the call, the user sees who is in it: a ring no read could tell about is theirs to judge.
+    if (const auto held = m_api.holds().held(ringHold(room)); held && held->write.shows == PlazaWrite::Shows::nothing)
+        m_api.holds().lift(ringHold(room));
     setStatus(QStringLiteral("Live"));
     if (m_muted) {
         // No flight: the state report of this new session, sent once (see reportState).
@@ -323,8 +322,6 @@ QCoro::Task<void> NativeHuddle::leave() {
     QPointer<NativeHuddle> self(this);
     const std::optional<QString> room = roomID();
     const std::optional<QString> sid = m_sid;
-    // The call its ring started is over: a new meeting rings again.
-    if (room && m_rung.remove(*room)) m_api.holds().forgetDone(ringHold(*room));
     ++m_generation;
     if (m_wake) std::exchange(m_wake, {})->fire();
     const QMap<QString, PeerPtr> peers = std::exchange(m_peers, {});

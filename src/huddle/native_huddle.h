@@ -59,8 +59,8 @@ public:
     // Operations; none of them throws.
     // A join with an invite rings those people. Its answer lost, the ring is held
     // (ringHold(room)) until a read of the huddles shows whether the service put the user in the
-    // room's huddle; found there, the people were rung, and a later join of that room with an
-    // invite goes without it for as long as that session stands.
+    // room's huddle; found there (or after a clear answer), the people were rung, and a later join
+    // of that room with an invite goes without it while the user is still in that huddle.
     QCoro::Task<void> join(QString roomID, QStringList invite) override;
     static QString ringHold(const QString& roomID);
     static QString ringList(const QString& roomID);
@@ -125,8 +125,7 @@ private:
     void flushCandidates(const PeerPtr& peer);
     void armOfferTimer(const PeerPtr& peer);
     QCoro::Task<void> reportState(QString room, QString sid, QString key, bool value, QString failureNotice);
-    // What a read of the huddles (`list`, read at `stamp`) tells about the rings held, and which
-    // rings found before no longer stand (the user's session in that huddle is gone).
+    // What a read of the huddles (`list`, read at `stamp`) tells about the rings held.
     void readRings(const QList<PlazaHuddleState>& list, quint64 stamp);
     void applyReading(const PlazaWriteReading& reading);
 
@@ -157,7 +156,4 @@ private:
     std::shared_ptr<Wake> m_wake;
     bool m_cameraChanging = false;
     bool m_screenChanging = false;
-    // Rooms whose ring went through (its join answered, or a read found it): the same people
-    // are not rung again while the user is in that huddle.
-    QSet<QString> m_rung;
 };
