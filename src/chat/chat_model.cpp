@@ -548,6 +548,8 @@ void PlazaChatModel::applyReading(const PlazaWriteReading& reading) {
         break;
     case ChatWrites::Kind::direct: {
         const QString person = ChatWrites::personOf(w);
+        // The direct room a lost answer started: opened from here on without asking again.
+        if (reading.happened && !reading.id.isEmpty()) m_directRooms.insert(person, reading.id);
         const bool sheet = m_showingNewRoom && m_newRoomKind == QLatin1String("Direct message") && m_newRoomPerson == person;
         if (sheet && reading.happened && !reading.id.isEmpty()) {
             // Started: the sheet has done its work, as after a clear answer.
@@ -1336,6 +1338,15 @@ QCoro::Task<void> PlazaChatModel::createRoom() {
         // One direct message with the person at a time, held after a lost answer until the room
         // list shows whether it was started.
         const QString person = m_newRoomPerson;
+        if (const QString found = m_directRooms.value(person); !found.isEmpty()) {
+            // Started before by a request whose answer was lost: open it.
+            closeNewRoom();
+            co_await reloadRooms();
+            if (!self) co_return;
+            setSelectedRoom(found);
+            notify();
+            co_return;
+        }
         QString personName;
         for (const PlazaChatPerson& p : m_people)
             if (p.id == person) personName = p.name;
@@ -1437,6 +1448,15 @@ QCoro::Task<void> PlazaChatModel::loadTeam() {
 
 QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
     QPointer<PlazaChatModel> self(this);
+    if (const QString found = m_directRooms.value(person.id); !found.isEmpty()) {
+        // Started before by a request whose answer was lost: open it.
+        setShowingTeam(false);
+        co_await reloadRooms();
+        if (!self) co_return;
+        setSelectedRoom(found);
+        notify();
+        co_return;
+    }
     // One at a time per person (a double press opens it once), held after a lost answer until
     // the room list shows whether it was started.
     PlazaWriteFlight flight(m_api.holds(), ChatWrites::direct(person.id, person.name, plazaIdsOf(m_rooms)));
@@ -1494,9 +1514,8 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
             for (const PlazaChatPerson& p : m_people)
                 if (p.id == picked.first()) personName = p.name;
             // A start whose answer was lost made this room for the same person: it is the one.
-            if (m_meetingRooms.contains(picks))
-                for (const PlazaRoom& r : m_rooms)
-                    if (r.id == m_meetingRooms.value(picks)) roomID = r.id;
+            // (Found by any screen's read: this page's own list may not show it yet.)
+            roomID = m_meetingRooms.value(picks);
             if (roomID.isEmpty()) {
                 PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingDirect(picks, personName, plazaIdsOf(m_rooms)));
                 if (!flight) throw PlazaAPIError::server(flight.refusal());
@@ -1525,9 +1544,8 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
                     break;
                 }
             // A start whose answer was lost made this room for the same people.
-            if (roomID.isEmpty() && m_meetingRooms.contains(picks))
-                for (const PlazaRoom& r : m_rooms)
-                    if (r.id == m_meetingRooms.value(picks)) roomID = r.id;
+            // (Found by any screen's read: this page's own list may not show it yet.)
+            if (roomID.isEmpty()) roomID = m_meetingRooms.value(picks);
             // The channel under its name and, only after a refusal the service states (a taken
             // name), under the second name; after an unclear answer the first may exist already.
             QString tryName = name;

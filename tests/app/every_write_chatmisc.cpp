@@ -20,6 +20,11 @@
 namespace every_write_chatmisc {
 namespace {
 
+// Signed in as Maren (u-1), once: a second screen may be built on the same client.
+void signIn(PlazaTestClient& client) {
+    if (!client.api.session()) client.signInSandbox(QStringLiteral("u-1"));
+}
+
 // The sandbox's chat data (rooms.json) and a change to it.
 QJsonObject roomsData(PlazaTestClient& client) { return client.sandbox->data.value("rooms").toObject(); }
 void setRoomsData(PlazaTestClient& client, const QJsonObject& d) { client.sandbox->data.insert("rooms", d); }
@@ -49,7 +54,7 @@ class ChatPageDrive : public PlazaWriteDriveBase {
 public:
     explicit ChatPageDrive(PlazaTestClient& c) : client(c) {
         QSettings().clear();
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         PlazaChatModel::Hooks hooks;
         hooks.canMarkRead = [] { return false; };
         model = std::make_unique<PlazaChatModel>(client.api, hooks);
@@ -314,14 +319,21 @@ public:
     const QStringList picked{QStringLiteral("u-2"), QStringLiteral("u-3")};
     explicit QuickMeetingRingDrive(PlazaTestClient& c) : client(c) {
         QSettings().clear();
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
+        // The meeting channel (once: a second screen may be built on the same client).
         QJsonObject d = roomsData(client);
         QJsonArray rooms = d.value("rooms").toArray();
-        rooms.append(QJsonObject{{"id", room}, {"name", ChatRules::meetingChannelName("Maren Halvorn", {"Tobias Lindqvist", "Priya Raman"})},
-                                 {"kind", "channel"}, {"created_by", "u-1"}, {"private", true}, {"archived", false},
-                                 {"members", QJsonArray{"u-1", "u-2", "u-3"}}});
+        const auto listed = [&](const QJsonValue& r) { return r.toObject().value("id").toString() == room; };
+        if (std::none_of(rooms.begin(), rooms.end(), listed))
+            rooms.append(QJsonObject{{"id", room},
+                                     {"name", ChatRules::meetingChannelName("Maren Halvorn", {"Tobias Lindqvist", "Priya Raman"})},
+                                     {"kind", "channel"},
+                                     {"created_by", "u-1"},
+                                     {"private", true},
+                                     {"archived", false},
+                                     {"members", QJsonArray{"u-1", "u-2", "u-3"}}});
         QJsonObject messages = d.value("messages").toObject();
-        messages.insert(room, QJsonArray());
+        if (!messages.contains(room)) messages.insert(room, QJsonArray());
         d.insert("rooms", rooms);
         d.insert("messages", messages);
         setRoomsData(client, d);
@@ -477,7 +489,7 @@ class NewConversationDirectDrive : public PlazaWriteDriveBase {
 public:
     explicit NewConversationDirectDrive(PlazaTestClient& c) : client(c) {
         QSettings().clear();
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         model = std::make_unique<PlazaNewConversationModel>(PlazaNewConversationModel::Mode::dm, client.api, navigation,
                                                             [] {}, [this] { closed = true; });
     }
@@ -505,7 +517,7 @@ public:
 class ResumeBlockedDrive : public PlazaWriteDriveBase {
 public:
     explicit ResumeBlockedDrive(PlazaTestClient& c) : client(c) {
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         PlazaAgentFeeds::of(client.api).setClock(clock);
         model = std::make_unique<PlazaBlockedWorkModel>(client.api, [] { return true; });
     }
@@ -590,7 +602,7 @@ class NewConversationSheetDrive : public PlazaWriteDriveBase {
 public:
     explicit NewConversationSheetDrive(PlazaTestClient& c) : client(c) {
         QSettings().clear();
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         model = std::make_unique<PlazaNewConversationModel>(PlazaNewConversationModel::Mode::channel, client.api, navigation,
                                                             [] {}, [this] { closed = true; });
     }
@@ -623,7 +635,7 @@ template <class Model> class AgentAskDrive : public PlazaWriteDriveBase {
 public:
     explicit AgentAskDrive(PlazaTestClient& c) : client(c) {
         QSettings().remove(QStringLiteral("quill.mode"));
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         PlazaAgentFeeds::of(client.api).setClock(clock);
         model = std::make_unique<Model>(client.api, navigation);
     }

@@ -1019,3 +1019,51 @@ TEST(ChatModel, ADirectMessageWhoseAnswerWasLostIsNotAskedForAgainBeforeARead) {
         else EXPECT_EQ(p.model->error(), happened);
     }
 }
+
+// A room a lost answer made, found by one page's read, is the room every page of the client opens
+// for the same people: another page's start (or the team list) asks for no second one, even
+// before its own room list shows it.
+TEST(ChatModel, ARoomALostAnswerMadeIsOpenedByEveryPageWithoutAskingAgain) {
+    for (const bool meeting : {true, false}) {
+        Page p;
+        PlazaChatModel::Hooks hooks;
+        hooks.canMarkRead = [] { return false; };
+        PlazaChatModel other(p.client.api, hooks);
+        for (PlazaChatModel* m : {p.model.get(), &other}) {
+            runTask(m->refresh());
+            runTask(m->loadTeam());
+        }
+        const QStringList picked = meeting ? QStringList{"u-2", "u-3"} : QStringList{"u-4"};
+        std::optional<PlazaChatPerson> daniel;
+        for (const PlazaChatPerson& person : other.people())
+            if (person.id == QStringLiteral("u-4")) daniel = person;
+        ASSERT_TRUE(daniel);
+        const auto start = [&](PlazaChatModel& m) {
+            if (meeting) {
+                m.openMeeting();
+                for (const QString& id : picked) m.toggleMeetPick(id);
+                runTask(m.startQuickMeeting());
+            } else {
+                runTask(m.openDirect(*daniel));
+            }
+        };
+        p.client.server.clearRequests();
+        p.client.server.loseReplies("POST", "/api/rooms", PlazaLostReply::drop);
+        start(*p.model);  // held, and the room list read at once shows the room made
+        start(other);
+        int creates = 0;
+        for (const PlazaHttpRequest& r : p.sent("POST", "/api/rooms")) creates += r.target == "/api/rooms";
+        EXPECT_EQ(creates, 1) << meeting;
+        // The other page opened the room made (the first stays where its user is).
+        QString made;
+        for (const QJsonValue& r : p.client.sandbox->data.value("rooms").toObject().value("rooms").toArray()) {
+            const QJsonObject room = r.toObject();
+            if (meeting ? room.value("name").toString().startsWith(QLatin1String("meet-"))
+                        : room.value("members").toArray() == QJsonArray{"u-1", "u-4"})
+                made = room.value("id").toString();
+        }
+        ASSERT_FALSE(made.isEmpty()) << meeting;
+        EXPECT_EQ(other.selectedRoom(), std::optional<QString>(made)) << meeting;
+        EXPECT_EQ(p.model->selectedRoom(), std::optional<QString>(QStringLiteral("general"))) << meeting;
+    }
+}
