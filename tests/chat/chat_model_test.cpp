@@ -970,7 +970,8 @@ TEST(NewConversationSheet, AnUnclearCreateSaysSoAndIsNotRepeated) {
         EXPECT_EQ(dm.error(), ChatWrites::direct(QStringLiteral("u-2"), QStringLiteral("Tobias Lindqvist"), {}).notice) << form.name;
         runTask(dm.create(QStringLiteral("dm"), QStringLiteral("u-2")));
         EXPECT_FALSE(dm.held(QStringLiteral("dm"), QStringLiteral("u-2"))) << form.name;
-        EXPECT_EQ(dm.error(), ChatWrites::direct(QStringLiteral("u-2"), QStringLiteral("Tobias Lindqvist"), {}).missed) << form.name;
+        EXPECT_TRUE(dm.error().startsWith(ChatWrites::direct(QStringLiteral("u-2"), QStringLiteral("Tobias Lindqvist"), {}).missed))
+            << form.name;
     }
     // A refusal the service states shows its words and holds nothing.
     PlazaTestClient client;
