@@ -34,6 +34,27 @@ QCoro::Task<void> setHuddleState(PlazaAPI& api, QString roomID, QString sid, QMa
     co_await api.request<PlazaHuddleState>(path, plaza::verb::post, body);
 }
 
+QCoro::Task<void> sendHuddleSignal(PlazaAPI& api, QString roomID, QString sid, QString to, QString toConn, QString type,
+                                   PlazaHuddleSignalData data) {
+    const QString path = huddlePath(roomID, "signal");
+    const QJsonObject body{{QStringLiteral("sid"), sid},
+                           {QStringLiteral("to"), to},
+                           {QStringLiteral("to_conn"), toConn},
+                           {QStringLiteral("type"), type},
+                           {QStringLiteral("data"), data.toJson()}};
+    co_await api.request<PlazaOK>(path, plaza::verb::post, body);
+}
+
+QCoro::Task<PlazaHuddlePolled> pollHuddle(PlazaAPI& api, QString roomID, QString sid, qint64 after, qint64 version,
+                                          int waitSeconds) {
+    const QString path = huddlePath(roomID, "poll");
+    const QJsonObject body{{QStringLiteral("sid"), sid},
+                           {QStringLiteral("after"), QJsonValue(after)},
+                           {QStringLiteral("version"), QJsonValue(version)},
+                           {QStringLiteral("wait"), waitSeconds}};
+    co_return co_await api.request<PlazaHuddlePolled>(path, plaza::verb::post, body);
+}
+
 QCoro::Task<PlazaHuddleList> huddles(PlazaAPI& api) {
     const QString path = QStringLiteral("/api/huddles");
     co_return co_await api.request<PlazaHuddleList>(path, plaza::verb::get);

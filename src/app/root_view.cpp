@@ -199,6 +199,7 @@ void PlazaRootView::showFace() {
 
 // ---- shell root ---------------------------------------------------------------------------
 
+#include "api/appearance.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "screenkit/access.h"
@@ -219,16 +220,6 @@ void PlazaRootView::showFace() {
 #include <QMessageBox>
 #include <QSettings>
 
-namespace {
-
-// The reply of POST /api/appearance as far as the accent seed reads it.
-struct AccentSaved {
-    QString background;
-    std::optional<QString> accent;
-    PLAZA_FIELDS(AccentSaved, background, accent)
-};
-
-}  // namespace
 
 PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
                                PlazaDelay* loopDelay, QObject* parent)
@@ -305,14 +296,12 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
         if (const auto accent = plaza::appearance::accent(raw)) PlazaAppearance::useAccent(*accent);
     };
     as.seedAccount = [apiGuard](QString raw) -> QCoro::Task<std::optional<QString>> {
-        if (!apiGuard) co_return std::nullopt;
-        const QString path = QStringLiteral("/api/appearance");
-        const QByteArray method("POST");
-        QJsonObject body;
-        body.insert(QStringLiteral("accent"), raw);
-        body.insert(QStringLiteral("only_if_unset"), true);
-        const AccentSaved saved = co_await apiGuard->request<AccentSaved>(path, method, body);
-        co_return saved.accent;
+        const std::optional<PlazaAccentColor> offered = plaza::appearance::accent(raw);
+        if (!apiGuard || !offered) co_return std::nullopt;
+        // Only if the account has none: the service keeps an accent already set.
+        const std::optional<PlazaAccentColor> kept = co_await setAccent(*apiGuard, *offered, true);
+        if (!kept) co_return std::nullopt;
+        co_return plaza::appearance::rawValue(*kept);
     };
     m_accent = new PlazaAccentSync(std::move(as), this);
 

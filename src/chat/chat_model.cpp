@@ -377,6 +377,14 @@ QCoro::Task<void> PlazaChatModel::refresh() {
             notify();
             co_await loadMessages();
             if (!self) co_return;
+            // A reply of the open thread whose answer was lost: the thread read again tells
+            // whether it arrived (the thread is otherwise read only after the user's own actions).
+            if (threadPostHeld()) {
+                co_await readThread(*m_selectedRoom, m_selectedThread->id, m_threadGeneration);
+                if (!self) co_return;
+                emit threadChanged();
+                notify();
+            }
         } else {
             const QString stored = QSettings().value(roomPreferenceKey()).toString();
             std::optional<QString> pick;
@@ -538,6 +546,23 @@ void PlazaChatModel::applyReading(const PlazaWriteReading& reading) {
             m_createNote = reading.text;
         }
         break;
+    case ChatWrites::Kind::direct: {
+        const QString person = ChatWrites::personOf(w);
+        // The direct room a lost answer started: opened from here on without asking again.
+        if (reading.happened && !reading.id.isEmpty()) m_directRooms.insert(person, reading.id);
+        const bool sheet = m_showingNewRoom && m_newRoomKind == QLatin1String("Direct message") && m_newRoomPerson == person;
+        if (sheet && reading.happened && !reading.id.isEmpty()) {
+            // Started: the sheet has done its work, as after a clear answer.
+            closeNewRoom();
+            m_createNote.clear();
+            setSelectedRoom(reading.id);
+        } else if (sheet) {
+            m_createNote = reading.text;
+        }
+        // Elsewhere (the team list, another page's sheet) the page says what the list showed.
+        say(&m_error);
+        break;
+    }
     case ChatWrites::Kind::meeting:
         // The same people meet in the room the lost answer made, whatever its name.
         if (reading.happened && !reading.id.isEmpty())
@@ -1310,29 +1335,52 @@ QCoro::Task<void> PlazaChatModel::createRoom() {
     QPointer<PlazaChatModel> self(this);
     const bool direct = m_newRoomKind == QLatin1String("Direct message");
     if (direct) {
-        // The service finds the direct room with the person again whenever it is asked for: a
-        // repeat opens the same room, so nothing is held.
+        // One direct message with the person at a time, held after a lost answer until the room
+        // list shows whether it was started.
+        const QString person = m_newRoomPerson;
+        if (const QString found = m_directRooms.value(person); !found.isEmpty()) {
+            // Started before by a request whose answer was lost: open it.
+            closeNewRoom();
+            co_await reloadRooms();
+            if (!self) co_return;
+            setSelectedRoom(found);
+            notify();
+            co_return;
+        }
+        QString personName;
+        for (const PlazaChatPerson& p : m_people)
+            if (p.id == person) personName = p.name;
+        PlazaWriteFlight flight(m_api.holds(), ChatWrites::direct(person, personName, plazaIdsOf(m_rooms)));
+        if (!flight) {
+            m_createNote = flight.refusal();
+            notify();
+            if (m_api.holds().isHeld(ChatWrites::directKey(person))) co_await reloadRooms();
+            co_return;
+        }
         m_creatingRoom = true;
         m_createNote.clear();
         notify();
-        PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.direct/") + m_newRoomPerson));
-        if (flight) {
-            auto [created, failure] = co_await plazaSettle(::createDirectRoom(m_api, m_newRoomPerson));
-            flight.land(failure);
-            if (!self) co_return;
-            if (created) {
-                closeNewRoom();
-                try {
-                    co_await readRooms();
-                } catch (...) {
-                    if (!self) co_return;
-                    handle(std::current_exception());
-                }
+        auto [created, failure] = co_await plazaSettle(::createDirectRoom(m_api, person));
+        const PlazaWriteFlight::Landing landing = flight.land(failure);
+        if (!self) co_return;
+        if (created) {
+            closeNewRoom();
+            try {
+                co_await readRooms();
+            } catch (...) {
                 if (!self) co_return;
-                setSelectedRoom(created->id);
-            } else {
-                handle(failure);
+                handle(std::current_exception());
             }
+            if (!self) co_return;
+            setSelectedRoom(created->id);
+        } else if (landing == PlazaWriteFlight::Landing::unclear) {
+            if (m_showingNewRoom) m_createNote = flight.write().notice;
+            else setError(flight.write().notice);
+            m_creatingRoom = false;
+            co_await reloadRooms();
+            if (!self) co_return;
+        } else {
+            handle(failure);
         }
         m_creatingRoom = false;
         notify();
@@ -1400,16 +1448,36 @@ QCoro::Task<void> PlazaChatModel::loadTeam() {
 
 QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
     QPointer<PlazaChatModel> self(this);
-    // A repeat finds the same room (the service keeps one direct room per pair of people), but
-    // one at a time: a double press opens it once.
-    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.direct/") + person.id));
-    if (!flight) co_return;
+    if (const QString found = m_directRooms.value(person.id); !found.isEmpty()) {
+        // Started before by a request whose answer was lost: open it.
+        setShowingTeam(false);
+        co_await reloadRooms();
+        if (!self) co_return;
+        setSelectedRoom(found);
+        notify();
+        co_return;
+    }
+    // One at a time per person (a double press opens it once), held after a lost answer until
+    // the room list shows whether it was started.
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::direct(person.id, person.name, plazaIdsOf(m_rooms)));
+    if (!flight) {
+        if (m_api.holds().isHeld(ChatWrites::directKey(person.id))) {
+            setError(flight.refusal());
+            co_await reloadRooms();
+        }
+        co_return;
+    }
+    auto [opened, failure] = co_await plazaSettle(::createDirectRoom(m_api, person.id));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        setError(flight.write().notice);
+        co_await reloadRooms();
+        co_return;
+    }
     try {
-        auto [opened, failure] = co_await plazaSettle(::createDirectRoom(m_api, person.id));
-        flight.land(failure);
         if (failure) std::rethrow_exception(failure);
         const PlazaCreatedID created = *opened;
-        if (!self) co_return;
         setShowingTeam(false);
         co_await readRooms();
         if (!self) co_return;
@@ -1445,16 +1513,21 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
             QString personName;
             for (const PlazaChatPerson& p : m_people)
                 if (p.id == picked.first()) personName = p.name;
-            PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingDirect(picks, personName));
-            if (!flight) throw PlazaAPIError::server(flight.refusal());
-            std::exception_ptr error;
-            try {
-                roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
-            } catch (...) {
-                error = std::current_exception();
+            // A start whose answer was lost made this room for the same person: it is the one.
+            // (Found by any screen's read: this page's own list may not show it yet.)
+            roomID = m_meetingRooms.value(picks);
+            if (roomID.isEmpty()) {
+                PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingDirect(picks, personName, plazaIdsOf(m_rooms)));
+                if (!flight) throw PlazaAPIError::server(flight.refusal());
+                std::exception_ptr error;
+                try {
+                    roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                flight.land(error);
+                if (error) std::rethrow_exception(error);
             }
-            flight.land(error);
-            if (error) std::rethrow_exception(error);
         } else {
             QList<QString> names;
             for (const QString& id : picked)
@@ -1471,9 +1544,8 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
                     break;
                 }
             // A start whose answer was lost made this room for the same people.
-            if (roomID.isEmpty() && m_meetingRooms.contains(picks))
-                for (const PlazaRoom& r : m_rooms)
-                    if (r.id == m_meetingRooms.value(picks)) roomID = r.id;
+            // (Found by any screen's read: this page's own list may not show it yet.)
+            if (roomID.isEmpty()) roomID = m_meetingRooms.value(picks);
             // The channel under its name and, only after a refusal the service states (a taken
             // name), under the second name; after an unclear answer the first may exist already.
             QString tryName = name;

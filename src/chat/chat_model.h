@@ -353,6 +353,7 @@ private:
     bool m_startingMeeting = false;
     QString m_meetingNote;
     QHash<QString, QString> m_meetingRooms;  // picks → the room a held start turned out to have made
+    QHash<QString, QString> m_directRooms;   // person → the direct room a held request turned out to have started
     std::optional<qint64> m_newFromSeq;
     QHash<QString, bool> m_postOutcomes;  // room → whether its held post was found by the last read
 };

@@ -14,6 +14,7 @@
 #include "design/tones.h"
 #include "design/widgets.h"
 #include "screenkit/navigation.h"
+#include "screenkit/settle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -33,7 +34,10 @@ PlazaNewConversationModel::PlazaNewConversationModel(Mode mode, PlazaAPI& api, P
       m_close(std::move(close)) {
     // A room list read by any screen tells about a channel held from this sheet or an earlier one.
     connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
-        if (reading.key != ChatWrites::channelKey()) return;
+        const bool direct = ChatWrites::kindOf(reading.write) == ChatWrites::Kind::direct;
+        if (reading.key != ChatWrites::channelKey() && !direct) return;
+        // A direct message held from any screen is told by the sheet that starts them.
+        if (direct && m_mode != Mode::dm) return;
         if (reading.happened && !reading.id.isEmpty()) {
             // It was made before the answer was lost: open it, as after a clear answer.
             opened(reading.id);
@@ -139,11 +143,12 @@ QCoro::Task<void> PlazaNewConversationModel::loadTeam() {
     emit changed();
     // A channel held from an earlier sheet: the room list read now tells whether it was made.
     if (held(QStringLiteral("channel"), QString())) co_await create(QStringLiteral("channel"), QString());
+    // So does a direct message held from any screen.
+    else if (m_mode == Mode::dm && !m_api.holds().heldUnder(ChatWrites::directKey(QString())).isEmpty()) co_await readRooms();
 }
 
-bool PlazaNewConversationModel::held(const QString& kind, const QString&) const {
-    // A direct message is found again by the service whenever it is asked for; a channel made
-    // twice is two channels.
+bool PlazaNewConversationModel::held(const QString& kind, const QString& person) const {
+    if (kind == QLatin1String("dm")) return !person.isEmpty() && m_api.holds().isHeld(ChatWrites::directKey(person));
     return kind == QLatin1String("channel") && m_api.holds().isHeld(ChatWrites::channelKey());
 }
 
@@ -178,8 +183,8 @@ QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person
         emit changed();
     };
     if (held(kind, person)) {
-        // Refused until a room list read now shows whether the held channel was made.
-        m_error = m_api.holds().refusal(ChatWrites::channelKey());
+        // Refused until a room list read now shows whether the held room was made.
+        m_error = m_api.holds().refusal(kind == QLatin1String("dm") ? ChatWrites::directKey(person) : ChatWrites::channelKey());
         emit changed();
         co_await readRooms();
         done();
@@ -195,21 +200,37 @@ QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person
         co_return;
     }
     if (kind == QLatin1String("dm")) {
-        // The service answers with the direct room the two already share: nothing to hold.
-        try {
-            const PlazaCreatedID created = co_await createDirectRoom(m_api, person);
+        // The rooms as they are before it goes out: a direct room with the person already listed
+        // is not the one this press starts.
+        const std::optional<QStringList> before = co_await readRooms();
+        if (!self) co_return;
+        if (!before) {
+            done();
+            co_return;
+        }
+        QString personName;
+        for (const PlazaTeammate& t : m_team)
+            if (t.id == person) personName = t.name;
+        PlazaWriteFlight flight(m_api.holds(), ChatWrites::direct(person, personName, *before));
+        if (!flight) {
+            m_error = flight.refusal();
+            done();
+            co_return;
+        }
+        auto [created, failure] = co_await plazaSettle(createDirectRoom(m_api, person));
+        const PlazaWriteFlight::Landing landing = flight.land(failure);
+        if (created) {
             // The create finishes even when the sheet was closed meanwhile.
             if (self) m_done = true;
-            QSettings().setValue(key, created.id);
+            QSettings().setValue(key, created->id);
             if (close) close();
             navigation->restartChat();
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            if (self) {
-                if (plazaMayHaveHappened(failure)) m_error = unclearMessage();
-                else fail(failure);
-            }
+            done();
+            co_return;
         }
+        if (!self) co_return;
+        if (landing == PlazaWriteFlight::Landing::unclear) m_error = flight.write().notice;
+        else fail(failure);
         done();
         co_return;
     }

@@ -14,6 +14,7 @@ QString kindName(Kind kind) {
     switch (kind) {
     case Kind::post: return QStringLiteral("post");
     case Kind::channel: return QStringLiteral("channel");
+    case Kind::direct: return QStringLiteral("direct");
     case Kind::meeting: return QStringLiteral("meeting");
     case Kind::edit: return QStringLiteral("edit");
     case Kind::deletion: return QStringLiteral("deletion");
@@ -50,7 +51,7 @@ QList<PlazaSeen> seenRooms(const QList<PlazaRoom>& rooms) { return plazaSeenAll(
 
 Kind kindOf(const PlazaWrite& write) {
     const QString kind = write.detail.value(kKind).toString();
-    for (Kind k : {Kind::post, Kind::channel, Kind::meeting, Kind::edit, Kind::deletion})
+    for (Kind k : {Kind::post, Kind::channel, Kind::direct, Kind::meeting, Kind::edit, Kind::deletion})
         if (kind == kindName(k)) return k;
     return Kind::other;
 }
@@ -122,6 +123,30 @@ PlazaWrite channel(const QString& name, const QStringList& before) {
     return w;
 }
 
+// ---- direct messages
+
+QString directKey(const QString& person) { return QStringLiteral("chat.direct/") + person; }
+
+PlazaWrite direct(const QString& person, const QString& personName, const QStringList& before) {
+    const QString who = personName.isEmpty() ? QStringLiteral("them") : personName;
+    PlazaWrite w;
+    w.key = directKey(person);
+    w.shows = PlazaWrite::Shows::made;
+    w.list = roomsList();
+    w.match = QJsonObject{{QStringLiteral("kind"), QStringLiteral("dm")}, {QStringLiteral("name"), personName}};
+    w.before = before;
+    w.notice = QStringLiteral("The direct message with ") + who +
+               QStringLiteral(" may have been started: Plaza's answer was lost. It is not started again until the "
+                              "conversation list shows whether it was.");
+    w.happened = QStringLiteral("The direct message with ") + who +
+                 QStringLiteral(" was started before Plaza's answer was lost: it is in your conversations.");
+    w.missed = QStringLiteral("The direct message with ") + who + QStringLiteral(" was not started. You can start it again.");
+    w.detail = QJsonObject{{kKind, kindName(Kind::direct)}, {QStringLiteral("person"), person}};
+    return w;
+}
+
+QString personOf(const PlazaWrite& w) { return w.detail.value(QStringLiteral("person")).toString(); }
+
 // ---- quick meetings
 
 QString meetingKey(const QString& picks) { return QStringLiteral("chat.meeting/") + picks; }
@@ -156,10 +181,13 @@ PlazaWrite meetingChannel(const QString& picks, const QString& name, const QStri
     return w;
 }
 
-PlazaWrite meetingDirect(const QString& picks, const QString& personName) {
+PlazaWrite meetingDirect(const QString& picks, const QString& personName, const QStringList& before) {
     PlazaWrite w = meeting(picks);
-    // The direct room with the person, whether it was there before or not: the service finds it.
+    // A direct room with the person that was not listed when the start was pressed. One listed
+    // before is not this write: whether a repeat finds it again is the service's own affair.
     w.match = QJsonObject{{QStringLiteral("kind"), QStringLiteral("dm")}, {QStringLiteral("name"), personName}};
+    w.before = before;
+    w.happened = meetingMadeText();
     return w;
 }
 

@@ -28,7 +28,7 @@ QList<PlazaSeen> seenMessages(const QList<PlazaMessage>& messages);
 QList<PlazaSeen> seenRooms(const QList<PlazaRoom>& rooms);
 
 // What kind of chat write a hold is (PlazaWrite::detail "kind").
-enum class Kind { post, channel, meeting, edit, deletion, other };
+enum class Kind { post, channel, direct, meeting, edit, deletion, other };
 Kind kindOf(const PlazaWrite& write);
 
 // A message, GIF or thread reply: one post at a time in a room (or thread) until a read shows
@@ -59,12 +59,21 @@ PlazaWrite channel(const QString& name, const QStringList& before);
 QString channelUnclearText();
 QString channelMissedText();
 
+// The direct message with `person` (named `personName` in the room list), from the new-room
+// sheet, the team list or the workspace's new-conversation sheet: one at a time per person, and
+// held after a lost answer until the room list shows a direct room with them that was not there
+// when it was pressed (`before`). Whether the service finds an earlier one again is its own
+// affair.
+QString directKey(const QString& person);
+PlazaWrite direct(const QString& person, const QString& personName, const QStringList& before);
+QString personOf(const PlazaWrite& write);
+
 // The room of a quick meeting with the people `picks` (sorted ids joined by new lines): a
-// channel by its name, or the direct message with one person (found again by the service
-// whenever it is asked for, so any listed direct room with that person is the one).
+// channel by its name, or the direct message with one person, each made when the list shows one
+// whose id was not there when the start was pressed (`before`).
 QString meetingKey(const QString& picks);
 PlazaWrite meetingChannel(const QString& picks, const QString& name, const QStringList& before);
-PlazaWrite meetingDirect(const QString& picks, const QString& personName);
+PlazaWrite meetingDirect(const QString& picks, const QString& personName, const QStringList& before);
 QString meetingUnclearText();
 QString meetingMadeText();
 QString meetingMissedText();

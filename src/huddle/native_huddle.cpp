@@ -3,7 +3,6 @@
 #include "api/errors.h"
 #include "api/huddles.h"
 #include "api/plaza_api.h"
-#include "api/verbs.h"
 #include "api/write_holds.h"
 #include "huddle/huddle_completion.h"
 #include "huddle/huddle_guard.h"
@@ -18,10 +17,6 @@ namespace {
 
 const QString kDefaultName = QStringLiteral("Zerizi Dezu");
 const QString kSignalFailed = QStringLiteral("A participant is reconnecting. Audio may pause briefly.");
-
-QString huddlePath(const QString& room, const char* action) {
-    return QStringLiteral("/api/rooms/") + PlazaAPI::urlPiece(room) + QStringLiteral("/huddle/") + QLatin1String(action);
-}
 
 }  // namespace
 
@@ -64,7 +59,54 @@ struct NativeHuddle::Peer {
 };
 
 NativeHuddle::NativeHuddle(PlazaAPI& api, QObject* parent, MediaFactory media)
-    : PlazaHuddleEngine(parent), m_api(api), m_mediaFactory(std::move(media)) {}
+    : PlazaHuddleEngine(parent), m_api(api), m_mediaFactory(std::move(media)) {
+    // A read of the huddles, by whichever engine, tells about the rings held.
+    connect(&api.holds(), &PlazaWriteHolds::settled, this, &NativeHuddle::applyReading);
+}
+
+// ---- rings -----------------------------------------------------------------------------------
+
+QString NativeHuddle::ringHold(const QString& roomID) { return QStringLiteral("huddle.ring/") + roomID; }
+QString NativeHuddle::ringList(const QString& roomID) { return QStringLiteral("huddle.participants/") + roomID; }
+QString NativeHuddle::ringUnclearText() {
+    return QStringLiteral("The call may have started and rung the people you picked: Plaza's answer was lost. They are "
+                          "not rung again until the call list shows whether it started.");
+}
+QString NativeHuddle::ringHappenedText() {
+    return QStringLiteral("The call started and rang the people you picked before Plaza's answer was lost. Start it "
+                          "again to join; they are not rung twice.");
+}
+QString NativeHuddle::ringMissedText() {
+    return QStringLiteral("The call did not start and nobody was rung. You can start it again.");
+}
+
+namespace {
+
+// The participants of `room`'s huddle in a list of huddles: one per user (a user's identity).
+QList<PlazaSeen> participantsIn(const QList<PlazaHuddleState>& list, const QString& room) {
+    QList<PlazaSeen> out;
+    for (const PlazaHuddleState& h : list) {
+        if (!h.active || h.room_id != room) continue;
+        for (const PlazaHuddleParticipant& p : h.participants.value_or(QList<PlazaHuddleParticipant>()))
+            out.append(PlazaSeen{p.user_id, QJsonObject{{QStringLiteral("user_id"), p.user_id}}});
+    }
+    return out;
+}
+
+}  // namespace
+
+void NativeHuddle::readRings(const QList<PlazaHuddleState>& list, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(ringHold(QString()))) {
+        const QString room = key.mid(ringHold(QString()).size());
+        holds.read(ringList(room), stamp, participantsIn(list, room));  // applyReading says what each came to
+    }
+}
+
+void NativeHuddle::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(ringHold(QString()))) return;
+    if (notice() == reading.write.notice) setNotice(reading.text);
+}
 
 NativeHuddle::~NativeHuddle() {
     ++m_generation;
@@ -145,6 +187,55 @@ QString NativeHuddle::ownID() const { return m_api.session() ? m_api.session()->
 QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     QPointer<NativeHuddle> self(this);
     if (roomID() && *roomID() == room) co_return;
+    // Ringing people: one ring of a room at a time, and none while a lost one may have rung them.
+    std::optional<PlazaWriteFlight> ring;
+    if (!invite.isEmpty()) {
+        PlazaWriteHolds& holds = m_api.holds();
+        const QString key = ringHold(room);
+        if (holds.isHeld(key)) {
+            setNotice(holds.refusal(key));
+            co_await refreshVisible();  // the list read now tells whether it started
+            co_return;
+        }
+        // Who is in the room's huddle now: a participant already there is not this join.
+        QList<PlazaHuddleState> list = visible();
+        try {
+            list = (co_await huddles(m_api)).huddles;
+        } catch (...) {
+        }
+        if (!self) co_return;
+        if (roomID() && *roomID() == room) co_return;
+        QStringList before;
+        for (const PlazaSeen& p : participantsIn(list, room)) before.append(p.id);
+        if (holds.isDone(key)) {
+            // Rung already: while the session that ring opened stands, this join only puts the
+            // user in the call; once it is over, a new meeting rings anew.
+            if (before.contains(ownID())) invite.clear();
+            else holds.forgetDone(key);
+        }
+        if (!invite.isEmpty()) {
+            PlazaWrite w;
+            w.key = key;
+            // Already in that huddle (from elsewhere), the user's place in it tells nothing of this
+            // join: held until the user is in the call here and sees who is in it.
+            const bool told = !before.contains(ownID());
+            w.shows = told ? PlazaWrite::Shows::made : PlazaWrite::Shows::nothing;
+            w.list = ringList(room);
+            w.match = QJsonObject{{QStringLiteral("user_id"), ownID()}};
+            w.before = before;
+            w.once = true;
+            w.notice = told ? ringUnclearText()
+                            : QStringLiteral("The people you picked may have been rung: Plaza's answer was lost. Join "
+                                             "the call to see who is in it before ringing them again.");
+            w.happened = ringHappenedText();
+            w.missed = ringMissedText();
+            ring.emplace(holds, std::move(w));
+            if (!*ring) {
+                setNotice(ring->refusal());
+                co_return;
+            }
+        }
+    }
     // One join of a room at a time: a second press while the first is on its way opens no
     // second session (and does not take the first one's microphone and status).
     PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("huddle.join/") + room));
@@ -173,12 +264,14 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
 
     auto [answer, error] = co_await plazaSettle(joinHuddle(m_api, room, invite));
     flight.land(error);
+    const PlazaWriteFlight::Landing rang = ring ? ring->land(error) : PlazaWriteFlight::Landing::done;
     if (error) {
         if (!self || m_generation != token) co_return;
         if (m_microphone && m_media) m_media->setMicrophone(false);
         m_microphone = false;
         setStatus(QString());
         setEndedReason(QStringLiteral("Could not start the call: ") + errorDescription(error));
+        if (rang == PlazaWriteFlight::Landing::unclear) setNotice(ring->write().notice);
         co_return;
     }
     if (!self) co_return;
@@ -205,6 +298,9 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     m_ownConn = joined.conn;
     m_iceServers = servers;
     setRoomID(room);
+    // In the call, the user sees who is in it: a ring no read could tell about is theirs to judge.
+    if (const auto held = m_api.holds().held(ringHold(room)); held && held->write.shows == PlazaWrite::Shows::nothing)
+        m_api.holds().lift(ringHold(room));
     setStatus(QStringLiteral("Live"));
     if (m_muted) {
         // No flight: the state report of this new session, sent once (see reportState).
@@ -271,8 +367,10 @@ QCoro::Task<void> NativeHuddle::refreshVisible() {
     QPointer<NativeHuddle> self(this);
     bool signedOut = false;
     try {
+        const quint64 stamp = m_api.holds().readStarted();
         PlazaHuddleList list = co_await huddles(m_api);
         if (!self) co_return;
+        readRings(list.huddles, stamp);
         setVisible(std::move(list.huddles));
     } catch (...) {
         signedOut = PlazaAPIError::isSignedOut(std::current_exception());
@@ -294,22 +392,20 @@ QCoro::Task<void> NativeHuddle::poll(QString room, QString sid, quint64 token) {
     const std::shared_ptr<Wake> wake = m_wake;
     int failures = 0;
     while (self && m_generation == token && wake && !wake->fired) {
-        const QJsonObject body{{QStringLiteral("sid"), sid},
-                               {QStringLiteral("after"), QJsonValue(qint64(m_after))},
-                               {QStringLiteral("version"), QJsonValue(qint64(m_version))},
-                               {QStringLiteral("wait"), m_timings.pollWaitSeconds}};
+        const qint64 after = m_after, version = m_version;
         std::optional<PlazaHuddlePolled> reply;
         try {
             // The request races the wake: leaving ends the wait at once.
             HuddleCompletion<PlazaHuddlePolled> answer;
             wake->add([answer] { answer.fail(std::make_exception_ptr(PlazaCancelled())); });
-            [](PlazaAPI& api, QString path, QJsonObject body, HuddleCompletion<PlazaHuddlePolled> answer) -> QCoro::Task<void> {
+            [](PlazaAPI& api, QString r, QString s, qint64 a, qint64 v, int wait,
+               HuddleCompletion<PlazaHuddlePolled> done) -> QCoro::Task<void> {
                 try {
-                    answer.resolve(co_await api.request<PlazaHuddlePolled>(path, plaza::verb::post, body));
+                    done.resolve(co_await pollHuddle(api, r, s, a, v, wait));
                 } catch (...) {
-                    answer.fail(std::current_exception());
+                    done.fail(std::current_exception());
                 }
-            }(m_api, huddlePath(room, "poll"), body, answer);
+            }(m_api, room, sid, after, version, m_timings.pollWaitSeconds, answer);
             reply = co_await answer;
         } catch (...) {
         }
@@ -625,16 +721,11 @@ QCoro::Task<void> NativeHuddle::flushLocalCandidates(PeerPtr peer) {
 QCoro::Task<bool> NativeHuddle::send(PeerPtr peer, QString type, PlazaHuddleSignalData data) {
     if (!isCurrent(peer) || !roomID() || !m_sid) co_return false;
     QPointer<NativeHuddle> self(this);
-    const QString path = huddlePath(*roomID(), "signal");
-    const QJsonObject body{{QStringLiteral("sid"), *m_sid},
-                           {QStringLiteral("to"), peer->id},
-                           {QStringLiteral("to_conn"), peer->conn},
-                           {QStringLiteral("type"), type},
-                           {QStringLiteral("data"), data.toJson()}};
+    const QString room = *roomID(), sid = *m_sid;
     const std::shared_ptr<Wake> wake = m_wake;
     for (int attempt = 0;; ++attempt) {
         try {
-            co_await m_api.request<PlazaOK>(path, plaza::verb::post, body);
+            co_await sendHuddleSignal(m_api, room, sid, peer->id, peer->conn, type, data);
             co_return true;
         } catch (...) {
         }

@@ -20,6 +20,7 @@
 
 class PlazaAPI;
 class QTimer;
+struct PlazaWriteReading;
 
 class NativeHuddle : public PlazaHuddleEngine {
     Q_OBJECT
@@ -56,7 +57,16 @@ public:
     HuddlePeerConnection* connection(const QString& userID) const;
 
     // Operations; none of them throws.
+    // A join with an invite rings those people. Its answer lost, the ring is held
+    // (ringHold(room)) until a read of the huddles shows whether the service put the user in the
+    // room's huddle; found there (or after a clear answer), the people were rung, and a later join
+    // of that room with an invite goes without it while the user is still in that huddle.
     QCoro::Task<void> join(QString roomID, QStringList invite) override;
+    static QString ringHold(const QString& roomID);
+    static QString ringList(const QString& roomID);
+    static QString ringUnclearText();
+    static QString ringHappenedText();
+    static QString ringMissedText();
     QCoro::Task<void> leave() override;
     QCoro::Task<void> refreshVisible() override;
     QCoro::Task<void> toggleMute();
@@ -115,6 +125,9 @@ private:
     void flushCandidates(const PeerPtr& peer);
     void armOfferTimer(const PeerPtr& peer);
     QCoro::Task<void> reportState(QString room, QString sid, QString key, bool value, QString failureNotice);
+    // What a read of the huddles (`list`, read at `stamp`) tells about the rings held.
+    void readRings(const QList<PlazaHuddleState>& list, quint64 stamp);
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     MediaFactory m_mediaFactory;

@@ -4,9 +4,13 @@
 
 #include "agent/agent_feed.h"
 #include "agent/agent_page_model.h"
+#include "agent/blocked_work.h"
 #include "agent/quill_panel_model.h"
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
+#include "chat/chat_rules.h"
+#include "chat/chat_writes.h"
+#include "huddle/native_huddle.h"
 #include "screenkit/navigation.h"
 
 #include <QJsonArray>
@@ -15,6 +19,11 @@
 // Named apart: the unity build puts every area's file of the table in one unit.
 namespace every_write_chatmisc {
 namespace {
+
+// Signed in as Maren (u-1), once: a second screen may be built on the same client.
+void signIn(PlazaTestClient& client) {
+    if (!client.api.session()) client.signInSandbox(QStringLiteral("u-1"));
+}
 
 // The sandbox's chat data (rooms.json) and a change to it.
 QJsonObject roomsData(PlazaTestClient& client) { return client.sandbox->data.value("rooms").toObject(); }
@@ -45,7 +54,7 @@ class ChatPageDrive : public PlazaWriteDriveBase {
 public:
     explicit ChatPageDrive(PlazaTestClient& c) : client(c) {
         QSettings().clear();
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         PlazaChatModel::Hooks hooks;
         hooks.canMarkRead = [] { return false; };
         model = std::make_unique<PlazaChatModel>(client.api, hooks);
@@ -93,6 +102,476 @@ public:
     bool keptTyping() override { return model->draft() == text; }
 };
 
+// The messages of #general at the sandbox (replies included: they carry their parent's id).
+QJsonArray generalMessages(PlazaTestClient& client) {
+    return roomsData(client).value("messages").toObject().value("general").toArray();
+}
+
+void addGeneralMessage(PlazaTestClient& client, QJsonObject message) {
+    QJsonObject d = roomsData(client);
+    QJsonObject messages = d.value("messages").toObject();
+    QJsonArray general = messages.value("general").toArray();
+    qint64 seq = 0;
+    for (const QJsonValue& m : general) seq = std::max<qint64>(seq, m.toObject().value("seq").toInteger());
+    message.insert("seq", seq + 1);
+    general.append(message);
+    messages.insert("general", general);
+    d.insert("messages", messages);
+    setRoomsData(client, d);
+}
+
+// A GIF picked in the GIF picker of #general (opened by "/gif party" in the composer).
+class GifSendDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    const PlazaGif gif{QStringLiteral("gif-party"), QStringLiteral("Party! GIF"), 120, 90};
+    const QString fileName = ChatRules::gifFileName(gif.title);
+    const QString typed = QStringLiteral("/gif party");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms/general/messages"; }
+    void prepare() override {
+        openGeneral();
+        model->setDraft(typed);
+        model->openGifPicker(QStringLiteral("party"));
+        // The picker closes only when the GIF was posted.
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(!model->gifQuery()); });
+    }
+    // A pick is a press in the open picker; a closed picker offers none.
+    void press() override {
+        if (model->gifQuery()) run(model->sendGif(gif));
+    }
+    bool quiet() override { return ran(); }
+    void reload() override { run(model->loadMessages()); }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& m : generalMessages(client))
+            for (const QJsonValue& a : m.toObject().value("attachments").toArray()) n += a.toObject().value("name").toString() == fileName;
+        return n;
+    }
+    void addOlderTwin() override {
+        addGeneralMessage(client, QJsonObject{{"id", "general-gif-twin"}, {"user_id", "u-1"}, {"author", "Maren Halvorn"},
+                                              {"body", ""}, {"created_at", "2026-12-12T09:00:00Z"}, {"reply_count", 0},
+                                              {"attachments", QJsonArray{QJsonObject{{"id", "f-twin"}, {"name", fileName},
+                                                                                     {"size", 42}, {"mime", "image/gif"}}}},
+                                              {"version", 1}});
+    }
+    bool saysDone() override { return saidDone() || !model->gifQuery(); }
+    bool keptTyping() override { return model->gifQuery() && model->draft() == typed; }
+};
+
+// A reply typed in the thread sheet of the first message of #general.
+class ThreadReplyDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    const QString parent = QStringLiteral("general-m1");
+    const QString text = QStringLiteral("I'll take the supplier call this afternoon.");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms/general/messages"; }
+    void prepare() override {
+        openGeneral();
+        std::optional<PlazaMessage> root;
+        for (const PlazaMessage& m : model->messages())
+            if (m.id == parent) root = m;
+        ASSERT_TRUE(root) << "the thread's first message is on the page";
+        run(model->openThread(*root));
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && !model->threadLoading(); }));
+        model->setThreadDraft(text);
+        // The reply field empties only when the reply was posted.
+        QObject::connect(model.get(), &PlazaChatModel::threadChanged, [this] { sawDone(model->threadDraft().isEmpty()); });
+    }
+    void press() override { run(model->sendThreadReply()); }
+    bool quiet() override { return ran() && !model->threadSending(); }
+    // The page's Refresh (its 8-second loop does the same): it reads a thread whose reply is held.
+    void reload() override { run(model->refresh()); }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& m : generalMessages(client)) n += m.toObject().value("parent_id").toString() == parent;
+        return n;
+    }
+    void addOlderTwin() override {
+        addGeneralMessage(client, QJsonObject{{"id", "general-reply-twin"}, {"user_id", "u-1"}, {"author", "Maren Halvorn"},
+                                              {"body", text}, {"parent_id", parent}, {"created_at", "2026-12-12T09:00:00Z"},
+                                              {"reply_count", 0}, {"attachments", QJsonArray()}, {"version", 1}});
+    }
+    bool saysDone() override { return saidDone() || model->threadDraft().isEmpty(); }
+    bool keptTyping() override { return model->threadDraft() == text; }
+};
+
+// The quick-meeting sheet of the chat page with `Picks` picked (one person: the direct room
+// with them; several: the meeting channel). No huddle engine: the room is the write.
+class QuickMeetingDrive : public ChatPageDrive {
+public:
+    QuickMeetingDrive(PlazaTestClient& c, QStringList picks) : ChatPageDrive(c), picked(std::move(picks)) {}
+    const QStringList picked;
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override {
+        openGeneral();
+        run(model->loadTeam());
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && !model->people().isEmpty(); }));
+        model->openMeeting();
+        for (const QString& id : picked) model->toggleMeetPick(id);
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(shown()); });
+        QObject::connect(model.get(), &PlazaChatModel::sheetsChanged, [this] { sawDone(shown()); });
+    }
+    // The start button of the open sheet; a closed sheet offers none.
+    void press() override {
+        if (model->showingMeeting()) run(model->startQuickMeeting());
+    }
+    bool quiet() override { return ran() && !model->startingMeeting(); }
+    // The sheet reads the room list again when a start is held (and the page's Refresh does).
+    void reload() override { run(model->refresh()); }
+    // Done: the sheet closed on the meeting's room, or says the lost answer made it.
+    bool shown() const {
+        return model->meetingNote() == PlazaChatModel::meetingMadeMessage() ||
+               (!model->showingMeeting() && model->room() && isMeetingRoom(roomsData(client), model->room()->id));
+    }
+    virtual bool isMeetingRoom(const QJsonObject& data, const QString& id) const = 0;
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override {
+        return model->showingMeeting() && model->meetPick() == QSet<QString>(picked.begin(), picked.end());
+    }
+    QString name(const QString& id) const {
+        for (const PlazaChatPerson& p : model->people())
+            if (p.id == id) return p.name;
+        return QString();
+    }
+};
+
+// One person: the direct room with Daniel (u-4), who has none with Maren yet.
+class QuickMeetingDirectDrive : public QuickMeetingDrive {
+public:
+    explicit QuickMeetingDirectDrive(PlazaTestClient& c) : QuickMeetingDrive(c, {QStringLiteral("u-4")}) {}
+    static bool isDirect(const QJsonObject& r) {
+        const QJsonArray m = r.value("members").toArray();
+        return r.value("kind").toString() == QLatin1String("dm") && m.size() == 2 && m.contains(QStringLiteral("u-1")) &&
+               m.contains(QStringLiteral("u-4"));
+    }
+    bool isMeetingRoom(const QJsonObject& data, const QString& id) const override {
+        for (const QJsonValue& r : data.value("rooms").toArray())
+            if (r.toObject().value("id").toString() == id) return isDirect(r.toObject());
+        return false;
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& r : roomsData(client).value("rooms").toArray()) n += isDirect(r.toObject());
+        return n;
+    }
+    // A direct room with Daniel already there.
+    void addOlderTwin() override {
+        QJsonObject d = roomsData(client);
+        QJsonArray rooms = d.value("rooms").toArray();
+        rooms.append(QJsonObject{{"id", "dm-older-u-4"}, {"name", "Daniel Okafor"}, {"kind", "dm"}, {"created_by", "u-4"},
+                                 {"private", true}, {"archived", false}, {"members", QJsonArray{"u-4", "u-1"}}});
+        QJsonObject messages = d.value("messages").toObject();
+        messages.insert("dm-older-u-4", QJsonArray());
+        d.insert("rooms", rooms);
+        d.insert("messages", messages);
+        setRoomsData(client, d);
+    }
+};
+
+// Two people: the private meeting channel named after Maren, Tobias (u-2) and Priya (u-3).
+class QuickMeetingChannelDrive : public QuickMeetingDrive {
+public:
+    explicit QuickMeetingChannelDrive(PlazaTestClient& c)
+        : QuickMeetingDrive(c, {QStringLiteral("u-2"), QStringLiteral("u-3")}) {}
+    QString channel() const {
+        const QString mine = client.api.session() ? client.api.session()->name : QString();
+        return ChatRules::meetingChannelName(mine, {name(QStringLiteral("u-2")), name(QStringLiteral("u-3"))});
+    }
+    bool isMeetingRoom(const QJsonObject& data, const QString& id) const override {
+        for (const QJsonValue& r : data.value("rooms").toArray())
+            if (r.toObject().value("id").toString() == id) return r.toObject().value("name").toString() == channel();
+        return false;
+    }
+    int records() override { return model->people().isEmpty() ? 0 : channelsNamed(client, channel()); }
+    // A private channel of that name that Maren is not in (so her list does not show it).
+    void addOlderTwin() override {
+        QJsonObject d = roomsData(client);
+        // The name is that of the people as the service lists them.
+        QString me, a, b;
+        for (const QJsonValue& u : client.sandbox->data.value("users").toArray()) {
+            const QJsonObject o = u.toObject();
+            if (o.value("id") == "u-1") me = o.value("name").toString();
+            if (o.value("id") == "u-2") a = o.value("name").toString();
+            if (o.value("id") == "u-3") b = o.value("name").toString();
+        }
+        twinName = ChatRules::meetingChannelName(me, {a, b});
+        QJsonArray rooms = d.value("rooms").toArray();
+        rooms.append(QJsonObject{{"id", "c-older-meet"}, {"name", twinName}, {"kind", "channel"}, {"created_by", "u-5"},
+                                 {"private", true}, {"archived", false}, {"members", QJsonArray{"u-5", "u-6"}}});
+        QJsonObject messages = d.value("messages").toObject();
+        messages.insert("c-older-meet", QJsonArray());
+        d.insert("rooms", rooms);
+        d.insert("messages", messages);
+        setRoomsData(client, d);
+    }
+    QString twinName;
+};
+
+// The quick meeting of the chat page with Tobias (u-2) and Priya (u-3), whose meeting channel is
+// there already, and the huddle engine it starts the call with: the join rings them. No media
+// back end (the call is joined muted) and no relay server resolves.
+class QuickMeetingRingDrive : public PlazaWriteDriveBase {
+public:
+    const QString room = QStringLiteral("c-meet");
+    const QStringList picked{QStringLiteral("u-2"), QStringLiteral("u-3")};
+    explicit QuickMeetingRingDrive(PlazaTestClient& c) : client(c) {
+        QSettings().clear();
+        signIn(client);
+        // The meeting channel (once: a second screen may be built on the same client).
+        QJsonObject d = roomsData(client);
+        QJsonArray rooms = d.value("rooms").toArray();
+        const auto listed = [&](const QJsonValue& r) { return r.toObject().value("id").toString() == room; };
+        if (std::none_of(rooms.begin(), rooms.end(), listed))
+            rooms.append(QJsonObject{{"id", room},
+                                     {"name", ChatRules::meetingChannelName("Maren Halvorn", {"Tobias Lindqvist", "Priya Raman"})},
+                                     {"kind", "channel"},
+                                     {"created_by", "u-1"},
+                                     {"private", true},
+                                     {"archived", false},
+                                     {"members", QJsonArray{"u-1", "u-2", "u-3"}}});
+        QJsonObject messages = d.value("messages").toObject();
+        if (!messages.contains(room)) messages.insert(room, QJsonArray());
+        d.insert("rooms", rooms);
+        d.insert("messages", messages);
+        setRoomsData(client, d);
+        engine = std::make_unique<NativeHuddle>(client.api, nullptr, [](QObject*) -> HuddleMedia* { return nullptr; });
+        engine->setHostResolver([](QString) -> QCoro::Task<QStringList> { co_return QStringList(); });
+        PlazaChatModel::Hooks hooks;
+        hooks.canMarkRead = [] { return false; };
+        model = std::make_unique<PlazaChatModel>(client.api, hooks, engine.get());
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms/c-meet/huddle/join"; }
+    void prepare() override {
+        run(model->refresh());
+        run(model->loadTeam());
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && !model->people().isEmpty() && model->loadedRoom().has_value(); }));
+        QObject::connect(engine.get(), &PlazaHuddleEngine::noticeChanged, [this] { sawDone(shown()); });
+        QObject::connect(engine.get(), &PlazaHuddleEngine::roomIDChanged, [this] { sawDone(shown()); });
+    }
+    // Start meeting in the quick-meeting sheet, opened with the same two picked (the sheet
+    // closes once the room is found, before the call is joined).
+    void press() override {
+        if (!model->showingMeeting() && !model->startingMeeting()) {
+            model->openMeeting();
+            for (const QString& id : picked) model->toggleMeetPick(id);
+        }
+        run(model->startQuickMeeting());
+    }
+    bool quiet() override { return ran() && !model->startingMeeting(); }
+    // The background loop's read of the huddles (every 8 seconds).
+    void reload() override { run(engine->refreshVisible()); }
+    QJsonObject huddle() {
+        for (const QJsonValue& h : client.sandbox->data.value("huddles").toObject().value("huddles").toArray())
+            if (h.toObject().value("room_id").toString() == room) return h.toObject();
+        return {};
+    }
+    // Rings: how often Tobias was rung in that room.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : huddle().value("invited").toArray()) n += v.toString() == QLatin1String("u-2");
+        return n;
+    }
+    // An earlier call in that room that rang the same two; Priya is still in it, Maren is not.
+    void addOlderTwin() override {
+        QJsonObject d = client.sandbox->data.value("huddles").toObject();
+        QJsonArray list = d.value("huddles").toArray();
+        list.append(QJsonObject{{"active", true}, {"id", "h-meet"}, {"room_id", room}, {"room_name", "meet"}, {"started_by", "u-3"},
+                                {"version", 4}, {"invited", QJsonArray{"u-2", "u-3"}},
+                                {"participants", QJsonArray{QJsonObject{{"user_id", "u-3"}, {"name", "Priya Raman"}, {"conn", "c-u-3-9"},
+                                                                        {"muted", false}, {"video", false}, {"screen", false}}}}});
+        d.insert("huddles", list);
+        client.sandbox->data.insert("huddles", d);
+    }
+    // The call is live, or the engine says the lost answer started it.
+    bool shown() const { return engine->notice() == NativeHuddle::ringHappenedText() || engine->roomID() == room; }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return true; }
+
+    PlazaTestClient& client;
+    std::unique_ptr<NativeHuddle> engine;
+    std::unique_ptr<PlazaChatModel> model;
+};
+
+// The direct room of Maren (u-1) and Daniel (u-4), who have none yet, at the sandbox.
+bool isDanielsDirect(const QJsonObject& r) {
+    const QJsonArray m = r.value("members").toArray();
+    return r.value("kind").toString() == QLatin1String("dm") && m.size() == 2 && m.contains(QStringLiteral("u-1")) &&
+           m.contains(QStringLiteral("u-4"));
+}
+int danielsDirects(PlazaTestClient& client) {
+    int n = 0;
+    for (const QJsonValue& r : roomsData(client).value("rooms").toArray()) n += isDanielsDirect(r.toObject());
+    return n;
+}
+bool isDanielsDirect(PlazaTestClient& client, const QString& id) {
+    for (const QJsonValue& r : roomsData(client).value("rooms").toArray())
+        if (r.toObject().value("id").toString() == id) return isDanielsDirect(r.toObject());
+    return false;
+}
+// A direct room with Daniel that was there before.
+void addDanielsOlderDirect(PlazaTestClient& client) {
+    QJsonObject d = roomsData(client);
+    QJsonArray rooms = d.value("rooms").toArray();
+    rooms.append(QJsonObject{{"id", "dm-older-u-4"}, {"name", "Daniel Okafor"}, {"kind", "dm"}, {"created_by", "u-1"},
+                             {"private", true}, {"archived", false}, {"members", QJsonArray{"u-1", "u-4"}}});
+    QJsonObject messages = d.value("messages").toObject();
+    messages.insert("dm-older-u-4", QJsonArray());
+    d.insert("rooms", rooms);
+    d.insert("messages", messages);
+    setRoomsData(client, d);
+}
+
+// A direct message with Daniel from the chat page's new-room sheet.
+class NewRoomDirectDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override {
+        openGeneral();
+        run(model->openNewRoom(QStringLiteral("Direct message")));
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && model->showingNewRoom(); }));
+        model->setNewRoomPerson(QStringLiteral("u-4"));
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(shown()); });
+    }
+    // The sheet closed on the direct room it started.
+    bool shown() const { return !model->showingNewRoom() && model->room() && isDanielsDirect(client, model->room()->id); }
+    void press() override { run(model->createRoom()); }
+    bool quiet() override { return ran() && !model->creatingRoom(); }
+    void reload() override { run(model->refresh()); }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return model->showingNewRoom() && model->newRoomPerson() == QStringLiteral("u-4"); }
+};
+
+// Daniel's row in the chat page's team list.
+class TeamListDirectDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    std::optional<PlazaChatPerson> daniel() const {
+        for (const PlazaChatPerson& p : model->people())
+            if (p.id == QStringLiteral("u-4")) return p;
+        return std::nullopt;
+    }
+    void prepare() override {
+        openGeneral();
+        run(model->loadTeam());
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && daniel(); }));
+        model->setShowingTeam(true);
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(shown()); });
+    }
+    // The list closed on the direct room, or the page says the lost answer started it.
+    bool shown() const {
+        return (!model->showingTeam() && model->room() && isDanielsDirect(client, model->room()->id)) ||
+               model->error() == ChatWrites::direct(QStringLiteral("u-4"), QStringLiteral("Daniel Okafor"), {}).happened;
+    }
+    // A row of the open list; a closed list offers none.
+    void press() override {
+        if (model->showingTeam()) run(model->openDirect(*daniel()));
+    }
+    bool quiet() override { return ran(); }
+    void reload() override { run(model->refresh()); }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return true; }
+};
+
+// A direct message with Daniel from the workspace's new-conversation sheet.
+class NewConversationDirectDrive : public PlazaWriteDriveBase {
+public:
+    explicit NewConversationDirectDrive(PlazaTestClient& c) : client(c) {
+        QSettings().clear();
+        signIn(client);
+        model = std::make_unique<PlazaNewConversationModel>(PlazaNewConversationModel::Mode::dm, client.api, navigation,
+                                                            [] {}, [this] { closed = true; });
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override { run(model->loadTeam()); }
+    void press() override { run(model->create(QStringLiteral("dm"), QStringLiteral("u-4"))); }
+    bool quiet() override { return ran() && !model->busy(); }
+    // Opened again, the sheet reads the room list while a direct message is held.
+    void reload() override { run(model->loadTeam()); }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+    // The sheet closes and opens the chat on the room started.
+    bool saysDone() override { return closed; }
+    bool keptTyping() override { return true; }
+
+    PlazaTestClient& client;
+    PlazaNavigation navigation;
+    bool closed = false;
+    std::unique_ptr<PlazaNewConversationModel> model;
+};
+
+// The reviewer's section of blocked agent work, signed in as the reviewer: the decision and the
+// check written for the blocked request ar3, then Resume.
+class ResumeBlockedDrive : public PlazaWriteDriveBase {
+public:
+    explicit ResumeBlockedDrive(PlazaTestClient& c) : client(c) {
+        signIn(client);
+        PlazaAgentFeeds::of(client.api).setClock(clock);
+        model = std::make_unique<PlazaBlockedWorkModel>(client.api, [] { return true; });
+    }
+    const QString id = QStringLiteral("ar3");
+    const QString decision = QStringLiteral("Approved: pay it from the operating account.");
+    const QString check = QStringLiteral("The invoice is not paid yet; nothing else went out.");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/agent-requests/ar3/resume"; }
+    bool listed() const {
+        for (const PlazaBlockedAgentRequest& r : model->blocked())
+            if (r.id == id) return true;
+        return false;
+    }
+    void prepare() override {
+        model->setActive(true);
+        reload();
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && listed(); }));
+        model->setDecision(id, decision);
+        model->setCheck(id, check);
+        // Resumed, the request leaves the section with what was written for it.
+        QObject::connect(model.get(), &PlazaBlockedWorkModel::changed, [this] { sawDone(!listed() && model->decision(id).isEmpty()); });
+    }
+    void press() override { run(model->resume(id)); }
+    bool quiet() override { return ran() && model->resuming().isEmpty(); }
+    // The section's next read of the list (every 10 seconds).
+    void reload() override {
+        run([](PlazaBlockedFeed* feed) -> QCoro::Task<void> { co_await feed->readNow(); }(&PlazaAgentFeeds::of(client.api).blocked()));
+    }
+    QJsonObject agent() { return client.sandbox->data.value("agent").toObject(); }
+    // Resumes the service did: the request queued again for the agent.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& r : agent().value("requests").toArray())
+            n += r.toObject().value("id").toString() == id && r.toObject().value("status").toString() == QLatin1String("queued");
+        return n;
+    }
+    // Another blocked request with the same work, asked earlier.
+    void addOlderTwin() override {
+        QJsonObject a = agent();
+        QJsonArray blocked = a.value("blocked").toArray();
+        blocked.append(QJsonObject{{"id", "ar3-older"}, {"content", "Pay the Fjordline invoice from the operating account"},
+                                   {"origin", "desktop"}, {"page", "Books"}, {"created_at", "2026-12-12T09:00:00Z"},
+                                   {"attempt", 1}, {"requester", "Tobias Lindqvist"}});
+        a.insert("blocked", blocked);
+        client.sandbox->data.insert("agent", a);
+    }
+    bool saysDone() override { return saidDone() || (!listed() && model->decision(id).isEmpty()); }
+    bool keptTyping() override { return model->decision(id) == decision && model->check(id) == check; }
+
+    PlazaTestClient& client;
+    PlazaManualPollClock clock;
+    std::unique_ptr<PlazaBlockedWorkModel> model;
+};
+
 // A new channel from the chat page's new-room sheet.
 class NewRoomSheetDrive : public ChatPageDrive {
 public:
@@ -123,7 +602,7 @@ class NewConversationSheetDrive : public PlazaWriteDriveBase {
 public:
     explicit NewConversationSheetDrive(PlazaTestClient& c) : client(c) {
         QSettings().clear();
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         model = std::make_unique<PlazaNewConversationModel>(PlazaNewConversationModel::Mode::channel, client.api, navigation,
                                                             [] {}, [this] { closed = true; });
     }
@@ -156,7 +635,7 @@ template <class Model> class AgentAskDrive : public PlazaWriteDriveBase {
 public:
     explicit AgentAskDrive(PlazaTestClient& c) : client(c) {
         QSettings().remove(QStringLiteral("quill.mode"));
-        client.signInSandbox(QStringLiteral("u-1"));
+        signIn(client);
         PlazaAgentFeeds::of(client.api).setClock(clock);
         model = std::make_unique<Model>(client.api, navigation);
     }
@@ -195,6 +674,11 @@ public:
 const PlazaWriteRows rows{
     // ---- team chat
     PlazaWriteRow::held("send", "PlazaChatModel", "composer message", plazaDrive<ComposerSendDrive>()),
+    PlazaWriteRow::held("send", "PlazaChatModel", "GIF picker", plazaDrive<GifSendDrive>()),
+    PlazaWriteRow::held("send", "PlazaChatModel", "thread reply", plazaDrive<ThreadReplyDrive>()),
+    PlazaWriteRow::held("createDirectRoom", "PlazaChatModel", "quick meeting with one person",
+                        plazaDrive<QuickMeetingDirectDrive>()),
+    PlazaWriteRow::held("createChannel", "PlazaChatModel", "quick meeting channel", plazaDrive<QuickMeetingChannelDrive>()),
     PlazaWriteRow::held("createChannel", "PlazaChatModel", "new room sheet", plazaDrive<NewRoomSheetDrive>()),
     PlazaWriteRow::held("createChannel", "PlazaNewConversationModel", "new conversation sheet",
                         plazaDrive<NewConversationSheetDrive>()),
@@ -202,16 +686,15 @@ const PlazaWriteRows rows{
     // ---- the agent
     PlazaWriteRow::held("askAgent", "PlazaQuillPanelModel", "side panel", plazaDrive<AgentAskDrive<PlazaQuillPanelModel>>()),
     PlazaWriteRow::held("askAgent", "PlazaAgentPageModel", "agent page", plazaDrive<AgentAskDrive<PlazaAgentPageModel>>()),
-    PlazaWriteRow::harmless("resumeAgentRequest",
-                            "a resumed request leaves the blocked list, so the service refuses to resume it again "
-                            "(PlazaBlockedWorkModel holds a lost one until the list is read)"),
+    PlazaWriteRow::held("resumeAgentRequest", "PlazaBlockedWorkModel", "blocked work review", plazaDrive<ResumeBlockedDrive>()),
     PlazaWriteRow::harmless("renameAgentRequest", "it sets the request's title"),
     PlazaWriteRow::harmless("removeAgentRequest", "a removed request is gone: removing it again finds nothing"),
 
     // ---- team chat, the rest
-    PlazaWriteRow::harmless("createDirectRoom",
-                            "PlazaChatModel (new-room sheet, team list, quick meeting) and PlazaNewConversationModel: the "
-                            "service answers with the direct room the two people already share"),
+    PlazaWriteRow::held("createDirectRoom", "PlazaChatModel", "new room sheet direct message", plazaDrive<NewRoomDirectDrive>()),
+    PlazaWriteRow::held("createDirectRoom", "PlazaChatModel", "team list", plazaDrive<TeamListDirectDrive>()),
+    PlazaWriteRow::held("createDirectRoom", "PlazaNewConversationModel", "new conversation sheet direct message",
+                        plazaDrive<NewConversationDirectDrive>()),
     PlazaWriteRow::harmless("createDirectRoom",
                             "PlazaCallBookModel (the team call's link): the service answers with the direct room the two "
                             "people already share"),
@@ -223,9 +706,22 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("saveRoomSettings", "it sets the room's name, privacy, archive state and members as sent"),
 
     // ---- huddles
-    PlazaWriteRow::harmless("joinHuddle", "the service keeps one session per person in a huddle: a repeat replaces the first"),
+    PlazaWriteRow::held("joinHuddle", "NativeHuddle", "quick meeting ring", plazaDrive<QuickMeetingRingDrive>()),
+    PlazaWriteRow::harmless("joinHuddle",
+                            "without an invite (the room header, the overlay, the video call): a person is in a huddle "
+                            "with one session, and a join from elsewhere moves the call there (\"This call ended or "
+                            "moved to another device.\"), so a repeat replaces the session the lost answer opened"),
     PlazaWriteRow::harmless("leaveHuddle", "it ends the huddle session; a repeat finds it ended"),
-    PlazaWriteRow::harmless("setHuddleState", "it sets the participant's muted, camera and screen flags"),
+    PlazaWriteRow::harmless("setHuddleState",
+                            "it sets the participant's muted, camera or screen flag to the value sent (each report "
+                            "carries the state the user has now), and the reply is the huddle's state set whole"),
+    PlazaWriteRow::harmless("sendHuddleSignal",
+                            "the engine itself sends a signal up to three times: an offer sent again renews the same "
+                            "connection, an answer outside a waiting offer is dropped, a candidate added twice changes "
+                            "nothing"),
+    PlazaWriteRow::harmless("pollHuddle",
+                            "a long poll reads the signals after a sequence number and the state after a version; "
+                            "asked again it gives the same, and a signal already handled is skipped by its sequence"),
 
     // ---- the calls page
     PlazaWriteRow::harmless("saveCallCell", "it sets the user's calling line"),

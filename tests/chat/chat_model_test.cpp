@@ -1,6 +1,7 @@
 // The chat page's model against the sandbox service over the loopback server: room choice,
 // paging and read marks, send retries, search, threads, permissions and room creation.
 #include "chat/chat_model.h"
+#include "chat/chat_writes.h"
 #include "records/service_time.h"
 #include "chat/chat_new_conversation.h"
 #include "chat/chat_time.h"
@@ -959,10 +960,18 @@ TEST(NewConversationSheet, AnUnclearCreateSaysSoAndIsNotRepeated) {
         EXPECT_EQ(roomsNamed(client.api, name), 1) << form.name;
         EXPECT_FALSE(again.held(QStringLiteral("channel"), QString())) << form.name;
         EXPECT_EQ(closed, 1) << form.name << ": the channel made is opened";
+        // A direct message too: held until the room list shows whether a new room with them was
+        // started (the one they already share is not it).
         PlazaNewConversationModel dm(PlazaNewConversationModel::Mode::dm, client.api, navigation, {}, [] {});
+        runTask(dm.loadTeam());
         client.server.loseReplies("POST", "/api/rooms", form.how);
         runTask(dm.create(QStringLiteral("dm"), QStringLiteral("u-2")));
+        EXPECT_TRUE(dm.held(QStringLiteral("dm"), QStringLiteral("u-2"))) << form.name;
+        EXPECT_EQ(dm.error(), ChatWrites::direct(QStringLiteral("u-2"), QStringLiteral("Tobias Lindqvist"), {}).notice) << form.name;
+        runTask(dm.create(QStringLiteral("dm"), QStringLiteral("u-2")));
         EXPECT_FALSE(dm.held(QStringLiteral("dm"), QStringLiteral("u-2"))) << form.name;
+        EXPECT_TRUE(dm.error().startsWith(ChatWrites::direct(QStringLiteral("u-2"), QStringLiteral("Tobias Lindqvist"), {}).missed))
+            << form.name;
     }
     // A refusal the service states shows its words and holds nothing.
     PlazaTestClient client;
@@ -974,4 +983,88 @@ TEST(NewConversationSheet, AnUnclearCreateSaysSoAndIsNotRepeated) {
     runTask(sheet.create(QStringLiteral("channel"), QString()));
     EXPECT_EQ(sheet.error(), QStringLiteral("That name is taken."));
     EXPECT_FALSE(sheet.held(QStringLiteral("channel"), QString()));
+}
+
+// A direct message whose answer was lost may have started a room: the team list and the new-room
+// sheet ask for it again only once the room list shows whether it did (pressing again reads it).
+TEST(ChatModel, ADirectMessageWhoseAnswerWasLostIsNotAskedForAgainBeforeARead) {
+    for (const bool sheet : {false, true}) {
+        Page p;
+        p.refresh();
+        ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom().has_value(); }));
+        runTask(p.model->loadTeam());
+        std::optional<PlazaChatPerson> daniel;
+        for (const PlazaChatPerson& person : p.model->people())
+            if (person.id == QStringLiteral("u-4")) daniel = person;
+        ASSERT_TRUE(daniel);
+        const auto press = [&] {
+            if (sheet) runTask(p.model->createRoom());
+            else runTask(p.model->openDirect(*daniel));
+        };
+        if (sheet) {
+            runTask(p.model->openNewRoom(QStringLiteral("Direct message")));
+            p.model->setNewRoomPerson(QStringLiteral("u-4"));
+        }
+        p.client.server.loseReplies("POST", "/api/rooms", PlazaLostReply::drop);
+        // The read the press makes is answered before the service's own work shows: a failed one.
+        p.client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", "/api/rooms");
+        press();
+        EXPECT_TRUE(p.client.api.holds().isHeld(ChatWrites::directKey(QStringLiteral("u-4")))) << sheet;
+        press();
+        int creates = 0;
+        for (const PlazaHttpRequest& r : p.sent("POST", "/api/rooms")) creates += r.target == "/api/rooms";
+        EXPECT_EQ(creates, 1) << sheet << ": asked for again while it may have been started";
+        EXPECT_FALSE(p.client.api.holds().isHeld(ChatWrites::directKey(QStringLiteral("u-4")))) << sheet << ": the list read tells";
+        const QString happened = ChatWrites::direct(QStringLiteral("u-4"), daniel->name, {}).happened;
+        if (sheet) EXPECT_TRUE(!p.model->showingNewRoom() && p.model->selectedRoom()) << "the sheet closes on the room started";
+        else EXPECT_EQ(p.model->error(), happened);
+    }
+}
+
+// A room a lost answer made, found by one page's read, is the room every page of the client opens
+// for the same people: another page's start (or the team list) asks for no second one, even
+// before its own room list shows it.
+TEST(ChatModel, ARoomALostAnswerMadeIsOpenedByEveryPageWithoutAskingAgain) {
+    for (const bool meeting : {true, false}) {
+        Page p;
+        PlazaChatModel::Hooks hooks;
+        hooks.canMarkRead = [] { return false; };
+        PlazaChatModel other(p.client.api, hooks);
+        for (PlazaChatModel* m : {p.model.get(), &other}) {
+            runTask(m->refresh());
+            runTask(m->loadTeam());
+        }
+        const QStringList picked = meeting ? QStringList{"u-2", "u-3"} : QStringList{"u-4"};
+        std::optional<PlazaChatPerson> daniel;
+        for (const PlazaChatPerson& person : other.people())
+            if (person.id == QStringLiteral("u-4")) daniel = person;
+        ASSERT_TRUE(daniel);
+        const auto start = [&](PlazaChatModel& m) {
+            if (meeting) {
+                m.openMeeting();
+                for (const QString& id : picked) m.toggleMeetPick(id);
+                runTask(m.startQuickMeeting());
+            } else {
+                runTask(m.openDirect(*daniel));
+            }
+        };
+        p.client.server.clearRequests();
+        p.client.server.loseReplies("POST", "/api/rooms", PlazaLostReply::drop);
+        start(*p.model);  // held, and the room list read at once shows the room made
+        start(other);
+        int creates = 0;
+        for (const PlazaHttpRequest& r : p.sent("POST", "/api/rooms")) creates += r.target == "/api/rooms";
+        EXPECT_EQ(creates, 1) << meeting;
+        // The other page opened the room made (the first stays where its user is).
+        QString made;
+        for (const QJsonValue& r : p.client.sandbox->data.value("rooms").toObject().value("rooms").toArray()) {
+            const QJsonObject room = r.toObject();
+            if (meeting ? room.value("name").toString().startsWith(QLatin1String("meet-"))
+                        : room.value("members").toArray() == QJsonArray{"u-1", "u-4"})
+                made = room.value("id").toString();
+        }
+        ASSERT_FALSE(made.isEmpty()) << meeting;
+        EXPECT_EQ(other.selectedRoom(), std::optional<QString>(made)) << meeting;
+        EXPECT_EQ(p.model->selectedRoom(), std::optional<QString>(QStringLiteral("general"))) << meeting;
+    }
 }

@@ -1,6 +1,7 @@
 // The sandbox's huddle relay: the long poll waits for news and is answered at once by a signal
 // or a state change for that participant; signals carry rising sequence numbers.
 #include "api/huddles.h"
+#include "huddle/native_huddle.h"
 #include "api/verbs.h"
 #include "records/common.h"
 #include "support/test_api.h"
@@ -78,4 +79,55 @@ TEST(HuddleSandbox, PollWaitsAndIsWokenBySignalsAndStateChanges) {
                  PlazaAPIError);
     runTask(joinHuddle(second, "relay-room"));
     EXPECT_FALSE(runTask(poll(second, two.sid, seq, -1, 1)).joined);
+}
+
+namespace {
+
+// How often `user` was rung in the huddle of `room` at the sandbox.
+int ringsOf(PlazaTestClient& client, const QString& room, const QString& user) {
+    int n = 0;
+    for (const QJsonValue& h : client.sandbox->data.value("huddles").toObject().value("huddles").toArray())
+        if (h.toObject().value("room_id").toString() == room)
+            for (const QJsonValue& v : h.toObject().value("invited").toArray()) n += v.toString() == user;
+    return n;
+}
+
+}  // namespace
+
+// A ring whose answer was lost is held; the huddle list that shows the user in the call tells it
+// rang, so the next start only joins; once the user has left, a new start rings again.
+TEST(HuddleSandbox, PeopleAreRungOncePerCallEvenWhenTheAnswerWasLost) {
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    NativeHuddle engine(client.api, nullptr, [](QObject*) -> HuddleMedia* { return nullptr; });
+    engine.setHostResolver([](QString) -> QCoro::Task<QStringList> { co_return QStringList(); });
+    const QString room = QStringLiteral("ring-room");
+    const QStringList invite{QStringLiteral("u-2")};
+
+    client.server.loseReplies("POST", "/api/rooms/ring-room/huddle/join", PlazaLostReply::drop);
+    runTask(engine.join(room, invite));
+    EXPECT_FALSE(engine.roomID());
+    EXPECT_EQ(engine.notice(), NativeHuddle::ringUnclearText());
+    EXPECT_EQ(ringsOf(client, room, "u-2"), 1);
+
+    // Started again: refused, and the list read then shows the user in the call.
+    runTask(engine.join(room, invite));
+    EXPECT_EQ(engine.notice(), NativeHuddle::ringHappenedText());
+    EXPECT_EQ(ringsOf(client, room, "u-2"), 1);
+
+    // Started once more: the user joins, nobody is rung.
+    runTask(engine.join(room, invite));
+    EXPECT_EQ(engine.roomID(), room);
+    EXPECT_EQ(ringsOf(client, room, "u-2"), 1);
+    const QList<PlazaHttpRequest> sent = client.server.requests();
+    int withInvite = 0;
+    for (const PlazaHttpRequest& r : sent) withInvite += r.path.endsWith("/huddle/join") && r.json().contains("invite");
+    EXPECT_EQ(withInvite, 1);
+
+    // A new call after leaving rings again.
+    runTask(engine.leave());
+    runTask(engine.join(room, invite));
+    EXPECT_EQ(engine.roomID(), room);
+    EXPECT_EQ(ringsOf(client, room, "u-2"), 2);
+    runTask(engine.leave());
 }
