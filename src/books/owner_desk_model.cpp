@@ -701,6 +701,12 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
             m_keepPartyForm.reset();
         else if (r.key == PlazaBooksWrites::accountCreateKey() && accountCode == sent.value(QStringLiteral("code")).toString())
             m_keepAccountForm = false;
+        else if (PlazaBooksWrites::isBankImportOf(r.write, readyImportRows())) {
+            // The statement's rows are in Books: the file ready to send is let go of.
+            bankCSVRows.clear();
+            bankCSVFilename.clear();
+            reconPreview.reset();
+        }
     }
     syncHold();
     if (!booksUncertain) {
@@ -709,6 +715,13 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
     }
     if (error == r.write.notice) error.clear();
     emit changed();
+}
+
+QList<PlazaBankImportRow> NativeOwnerModel::readyImportRows() const {
+    QList<PlazaBankImportRow> rows;
+    rows.reserve(bankCSVRows.size());
+    for (const PlazaBankCSV::Row& r : bankCSVRows) rows.append({r.date, r.description, r.amount, r.reference});
+    return rows;
 }
 
 QCoro::Task<std::optional<QStringList>> NativeOwnerModel::entriesOfDay(QString day, QString accountID) {

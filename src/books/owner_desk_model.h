@@ -21,6 +21,7 @@
 // the hold stays until the owner has checked ("I checked", liftUntold()).
 #pragma once
 
+#include "api/books.h"
 #include "api/payroll.h"
 #include "api/write_holds.h"
 #include "books/books_rules.h"
@@ -329,6 +330,8 @@ private:
     // The ids of one day's register entries (for one account, or all) as a write is sent; none
     // when the day cannot be read whole.
     QCoro::Task<std::optional<QStringList>> entriesOfDay(QString day, QString accountID);
+    // The statement rows ready to send, as the import sends them.
+    QList<PlazaBankImportRow> readyImportRows() const;
     // Notes the held writes a read that started at `stamp` could have told about and did not.
     void noteUntold(quint64 stamp);
     void syncHold();

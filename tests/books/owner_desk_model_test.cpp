@@ -3,6 +3,7 @@
 // lock (the write happened, the reply was lost), the write lock, stale loads, and the failed
 // account save that keeps its form.
 #include "books/owner_desk_model.h"
+#include "books/books_writes.h"
 
 #include "api/books.h"
 #include "api/write_holds.h"
@@ -834,6 +835,61 @@ TEST(OwnerDeskModel, AHoldNoReadCanTellWaitsForTheOwnersCheck) {
     EXPECT_FALSE(d.m->booksUncertain);
     EXPECT_TRUE(d.m->untoldHolds().isEmpty());
     EXPECT_TRUE(d.m->canPrepareDocument());
+}
+
+}  // namespace
+
+namespace {
+
+// A statement import whose answer was lost is told by every row it sent: a first row the service
+// skipped as identical to one it had never makes an import that landed read as not imported; it
+// reads as not imported only when none of its rows was added, and a read cannot tell an import
+// whose every row was there already.
+TEST(OwnerDeskModel, ALostImportIsToldByEveryRowItSentNotByItsFirst) {
+    // INTEREST 12.34 on December 12 is already a row of the savings account.
+    const QByteArray firstThere = "Date,Description,Amount\n2026-12-12,INTEREST,12.34\n2026-12-20,Interest,1.00\n";
+    const QByteArray allThere = "Date,Description,Amount\n2026-12-12,INTEREST,12.34\n";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool reached;  // the route ran and the answer was lost; else a 502 before it
+        QString notice;
+        int added;
+        bool untold;
+    };
+    const Case cases[] = {
+        {"first row there, the rest imported", firstThere, true,
+         "The statement rows were imported; only Plaza's answer was lost.", 1, false},
+        {"first row there, nothing imported", firstThere, false,
+         "The statement rows were not imported. You can import them again.", 0, false},
+        {"every row there already", allThere, true, "", 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Desk d;
+        d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
+        d.load();
+        d.m->reconBankID = "a1005";
+        d.m->takeBankFile("dec.csv", k.file);
+        const auto rowsOfSavings = [&d] {
+            int n = 0;
+            for (const QJsonValue& r : d.c.sandbox->data.value("books").toObject().value("bank_rows").toArray())
+                n += r.toObject().value("bank_account_id").toString() == QLatin1String("a1005");
+            return n;
+        };
+        const int before = rowsOfSavings();
+        if (k.reached) d.c.server.loseReplies("POST", "/api/accounting/bank-import", PlazaLostReply::drop, 1);
+        else d.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/accounting/bank-import");
+        runTask(d.m->importBankCSV());
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        EXPECT_EQ(d.writes("POST", "/api/accounting/bank-import"), 1);
+        EXPECT_EQ(rowsOfSavings(), before + k.added);
+        EXPECT_EQ(d.m->postNotice.toStdString(), k.notice.toStdString());
+        EXPECT_FALSE(d.m->booksUncertain) << "an import posts nothing to the ledger";
+        EXPECT_EQ(d.m->untoldHolds().contains(PlazaBooksWrites::bankImportKey("a1005")), k.untold);
+        // Found imported, the file is let go of; otherwise it stays ready to send.
+        EXPECT_EQ(d.m->bankCSVRows.isEmpty(), k.added > 0);
+    }
 }
 
 }  // namespace
