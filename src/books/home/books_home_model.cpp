@@ -512,8 +512,7 @@ QCoro::Task<void> PlazaBooksHomeModel::disconnectMercury() {
     }
     QPointer<PlazaBooksHomeModel> self(this);
     ++m_mercuryGeneration;
-    const auto status =
-        co_await plazaSettle(m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("DELETE")));
+    const auto status = co_await plazaSettle(::disconnectMercury(m_api));
     const PlazaWriteFlight::Landing landing = flight.land(status.failure);
     if (!self) co_return;
     switch (landing) {
