@@ -635,8 +635,12 @@ QString unclearReason(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);
     } catch (const PlazaAPIError& a) {
-        if (a.kind() == PlazaAPIError::Kind::server && !a.message().trimmed().isEmpty())
-            return a.message().trimmed() + QStringLiteral(" Plaza may have recorded the post before it failed.");
+        if (a.kind() == PlazaAPIError::Kind::server && !a.message().trimmed().isEmpty()) {
+            // The service's words as a sentence of their own ("Upstream request timeout.").
+            QString said = a.message().trimmed();
+            if (!said.endsWith(u'.') && !said.endsWith(u'!') && !said.endsWith(u'?')) said += u'.';
+            return said + QStringLiteral(" Plaza may have recorded the post before it failed.");
+        }
         return QStringLiteral("Plaza's answer could not be read, so the post may have been recorded.");
     } catch (...) {
     }

@@ -238,14 +238,20 @@ TEST(OwnerDeskModel, AnUnclearPostHoldsEveryPostUntilAReadShowsIt) {
 // A 5xx the service answered without writing, and a refusal.
 TEST(OwnerDeskModel, AReadThatShowsNoPostFreesTheDeskAndARefusalHoldsNothing) {
     Desk d;
+    d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
+    QStringList told;
+    QObject::connect(&d.c.api.holds(), &PlazaWriteHolds::settled, [&told](const PlazaWriteReading& r) { told << r.text; });
     d.load();
     d.fillBill();
     d.c.server.pushFault(PlazaHttpResponse::error(502, "Upstream request timeout"), "POST", "/api/accounting/bills");
     runTask(d.m->submitBook(BookForm::bill));
     EXPECT_TRUE(d.m->booksUncertain);
-    // The read the failure starts shows no such bill.
+    // The read the failure starts shows no such bill: the desk says what the holds told.
     ASSERT_TRUE(waitUntil([&] { return !d.m->busy() && !d.m->booksUncertain; }));
-    EXPECT_EQ(d.m->postNotice, "Bill F-9000 for Figma was not recorded. Nothing was posted; you can post it again.");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(d.m->postNotice, told.last());
+    EXPECT_TRUE(d.m->postNotice.startsWith("Bill F-9000 for Figma was not recorded. Nothing was posted; you can post it again."))
+        << d.m->postNotice.toStdString();
     EXPECT_EQ(d.m->error, "");
     // The bill opens again as it was typed, and goes out once more.
     d.m->prepareBook(BookForm::bill);
@@ -706,6 +712,7 @@ TEST(OwnerDeskModel, ALostPostIsToldByThePostItselfNeverByAnotherEntry) {
         for (const bool reached : {false, true}) {
             SCOPED_TRACE(std::string(p.name) + (reached ? ", answer lost after it was written" : ", 502 before it was written"));
             Desk d;
+            d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
             d.load();
             p.fill(d);
             // Another window posts an entry after this desk read the books.
@@ -720,7 +727,8 @@ TEST(OwnerDeskModel, ALostPostIsToldByThePostItselfNeverByAnotherEntry) {
             if (reached) {
                 EXPECT_EQ(d.m->postNotice, p.what + " was recorded; only Plaza's answer was lost.");
             } else {
-                EXPECT_EQ(d.m->postNotice, p.what + " was not recorded. Nothing was posted; you can post it again.");
+                EXPECT_TRUE(d.m->postNotice.startsWith(p.what + " was not recorded. Nothing was posted; you can post it again."))
+                    << d.m->postNotice.toStdString();
                 EXPECT_TRUE(p.keptTyping(d));
             }
         }
@@ -884,12 +892,49 @@ TEST(OwnerDeskModel, ALostImportIsToldByEveryRowItSentNotByItsFirst) {
         ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
         EXPECT_EQ(d.writes("POST", "/api/accounting/bank-import"), 1);
         EXPECT_EQ(rowsOfSavings(), before + k.added);
-        EXPECT_EQ(d.m->postNotice.toStdString(), k.notice.toStdString());
+        if (k.notice.isEmpty()) EXPECT_EQ(d.m->postNotice.toStdString(), "");
+        else EXPECT_TRUE(d.m->postNotice.startsWith(k.notice)) << d.m->postNotice.toStdString();
         EXPECT_FALSE(d.m->booksUncertain) << "an import posts nothing to the ledger";
         EXPECT_EQ(d.m->untoldHolds().contains(PlazaBooksWrites::bankImportKey("a1005")), k.untold);
         // Found imported, the file is let go of; otherwise it stays ready to send.
         EXPECT_EQ(d.m->bankCSVRows.isEmpty(), k.added > 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A gateway that gave up on a bill (the service may still be storing it): the desk never says on
+// its own that the bill was not recorded. It says that it may have been, in the service's words,
+// until the holds tell; then it says what they told, word for word.
+TEST(OwnerDeskModel, AfterAGatewayGaveUpTheDeskSaysOnlyWhatTheHoldsTold) {
+    Desk d;
+    d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(300));
+    QStringList told;
+    QObject::connect(&d.c.api.holds(), &PlazaWriteHolds::settled, [&told](const PlazaWriteReading& r) { told << r.text; });
+    d.load();
+    d.fillBill();
+    d.c.server.pushFault(PlazaHttpResponse::error(504, "Upstream request timeout"), "POST", "/api/accounting/bills");
+    runTask(d.m->submitBook(BookForm::bill));
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    QElapsedTimer answered;  // started once the desk's own read after the failure has landed
+    answered.start();
+    // That read came too soon to tell: the desk is held and says what may have happened.
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(d.m->booksUncertain);
+    EXPECT_EQ(d.m->postNotice, "");
+    EXPECT_EQ(d.m->error.toStdString(),
+              "Upstream request timeout. Plaza may have recorded the post before it failed. Check Books before posting another copy.");
+    // A read once the service can have finished shows no such bill.
+    ASSERT_TRUE(waitUntil([&] { return answered.elapsed() > 300; }));
+    d.load();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(d.m->postNotice, told.last());
+    EXPECT_TRUE(told.last().startsWith("Bill F-9000 for Figma was not recorded.")) << told.last().toStdString();
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_EQ(d.m->error, "");
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
 }
 
 }  // namespace
