@@ -324,7 +324,7 @@ public:
 
 // ---- The bank statement writes and the Mercury link ------------------------------------------
 // (kept together: the statement import, the match and unmatch of a bank row, the close of a
-// statement, and the Mercury disconnect of the Books home)
+// statement, and the Mercury connect and disconnect of the Books home)
 
 // A statement of two rows into the savings account: its first row (INTEREST on December 12) is
 // one the account has already, which the service skips; the second is new.
@@ -510,6 +510,42 @@ public:
     std::unique_ptr<PlazaBooksHomeModel> model;
 };
 
+// "Connect" on the Books home's connect card, with a read-only token typed into its field.
+class MercuryConnectDrive : public PlazaWriteDriveBase {
+public:
+    explicit MercuryConnectDrive(PlazaTestClient& c) : client(c) {
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<PlazaBooksHomeModel>(client.api, [] {}, &clock);
+        // The field is emptied once the service took the token (the view clears it on this signal).
+        QObject::connect(model.get(), &PlazaBooksHomeModel::tokenAccepted, [this] { token.clear(); });
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/accounting/mercury/connection"; }
+    bool quiet() override { return ran() && !model->loading() && !model->mercuryBusy(); }
+    void prepare() override {
+        runTask(model->load());
+        token = QString::fromLatin1(kToken);
+    }
+    // The connect card shows only while Mercury is not connected.
+    void press() override {
+        if (model->mercuryStatus() && !model->mercuryStatus()->connected && !token.trimmed().isEmpty())
+            run(model->connectMercury(token));
+    }
+    void reload() override { run(model->load()); }
+    int records() override {
+        return client.sandbox->data.value("mercury_link").toObject().value("connected").toBool() ? 1 : 0;
+    }
+    void addOlderTwin() override {}
+    bool saysDone() override { return model->mercuryStatus() && model->mercuryStatus()->connected; }
+    bool keptTyping() override { return token == QLatin1String(kToken); }
+
+    static constexpr const char* kToken = "secret-token:mercury_sandbox_read_only";
+    PlazaTestClient& client;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    std::unique_ptr<PlazaBooksHomeModel> model;
+    QString token;
+};
+
 const QString voided = QStringLiteral("the service refuses to void a record already voided");
 
 const PlazaWriteRows rows{
@@ -532,12 +568,12 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("voidBooksBillPayment", voided),
     PlazaWriteRow::harmless("voidBooksCustomerReceipt", voided),
     PlazaWriteRow::harmless("postBooksSource", "the service refuses a workspace record already in Books"),
-    PlazaWriteRow::harmless("connectMercury", "it sets the link to the token sent: a second connect leaves the one link"),
-    // The bank statement writes and the Mercury disconnect.
+    // The bank statement writes and the Mercury link.
     PlazaWriteRow::held("importBooksBankRows", "NativeOwnerModel", "statement import", plazaDrive<BankImportDrive>()),
     PlazaWriteRow::held("matchBooksBankRow", "NativeOwnerModel", "bank row match", plazaDrive<BankMatchDrive>()),
     PlazaWriteRow::held("unmatchBooksBankRow", "NativeOwnerModel", "bank row unmatch", plazaDrive<BankUnmatchDrive>()),
     PlazaWriteRow::held("closeBooksReconciliation", "NativeOwnerModel", "statement close", plazaDrive<ReconciliationCloseDrive>()),
+    PlazaWriteRow::held("connectMercury", "PlazaBooksHomeModel", "Mercury connect", plazaDrive<MercuryConnectDrive>()),
     PlazaWriteRow::held("disconnectMercury", "PlazaBooksHomeModel", "Mercury disconnect", plazaDrive<MercuryDisconnectDrive>()),
 };
 
