@@ -7,6 +7,7 @@
 #include "books/home/books_home_view.h"
 #include "books/home/books_rows.h"
 #include "api/books.h"
+#include "api/write_holds.h"
 #include "design/buttons.h"
 #include "design/charts.h"
 #include "design/dialogs.h"
@@ -304,6 +305,31 @@ TEST_F(BooksHomeModelTest, AConnectOrDisconnectOnItsWayIsNotSentAgain) {
         EXPECT_EQ(sent(), before + 1);
         ASSERT_TRUE(model->mercuryStatus());
         EXPECT_EQ(model->mercuryStatus()->connected, connect);
+    }
+}
+
+// A connect or disconnect that a gateway refused before the service saw it: the status read that
+// follows shows the link as it was, and the card says, in the holds' words, that nothing changed.
+TEST_F(BooksHomeModelTest, ALinkChangeThatDidNotHappenSaysSo) {
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
+    const QString token = QStringLiteral("secret-token:mercury_sandbox_read_only");
+    QStringList told;
+    QObject::connect(&client.api.holds(), &PlazaWriteHolds::settled, [&told](const PlazaWriteReading& r) { told << r.text; });
+    runTask(model->load());
+    for (const QByteArray& method : {QByteArray("POST"), QByteArray("DELETE")}) {
+        SCOPED_TRACE(method.toStdString());
+        const bool connect = method == "POST";
+        if (!connect) runTask(model->connectMercury(token));
+        told.clear();
+        client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), method, "/api/accounting/mercury/connection");
+        runTask(connect ? model->connectMercury(token) : model->disconnectMercury());
+        ASSERT_TRUE(model->mercuryStatus());
+        EXPECT_EQ(model->mercuryStatus()->connected, !connect) << "the link as it was";
+        EXPECT_FALSE(model->connectHeld());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(model->mercuryError().toStdString(), told.last().toStdString());
+        EXPECT_TRUE(told.last().startsWith(connect ? "Mercury was not connected." : "Mercury was not disconnected."))
+            << told.last().toStdString();
     }
 }
 

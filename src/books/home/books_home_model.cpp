@@ -80,6 +80,14 @@ const QList<PlazaBooksHomeModel::InvoiceFilter>& PlazaBooksHomeModel::invoiceFil
 PlazaBooksHomeModel::PlazaBooksHomeModel(PlazaAPI& api, std::function<void()> signedOut, PlazaClock* clock, QObject* parent)
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_clock(clock) {
     derive();
+    // A status read showed that a connect or disconnect whose answer was lost did not happen:
+    // the card says so in the holds' words (the link as it stands is the status read itself).
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& r) {
+        if (r.key != connectHoldKey() || r.happened) return;
+        m_mercuryError = r.text;
+        emit mercuryChanged();
+        emit dataChanged();
+    });
 }
 
 PlazaBooksHomeModel::~PlazaBooksHomeModel() = default;
