@@ -44,6 +44,11 @@ NativeOwnerModel::NativeOwnerModel(PlazaAPI& api, std::function<void()> signedOu
 QString NativeOwnerModel::postHoldKey() { return PlazaBooksWrites::postPrefix(); }
 QString NativeOwnerModel::contactHoldKey() { return PlazaBooksWrites::partyCreateKey(); }
 bool NativeOwnerModel::contactHeld() const { return m_api.holds().isHeld(contactHoldKey()); }
+QString NativeOwnerModel::importHeldNotice() const {
+    if (reconBankID.isEmpty()) return {};
+    const auto h = m_api.holds().held(PlazaBooksWrites::bankImportKey(reconBankID));
+    return h ? h->notice : QString();
+}
 
 void NativeOwnerModel::syncHold() {
     const bool held = !m_api.holds().heldUnder(postHoldKey()).isEmpty();

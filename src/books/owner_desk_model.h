@@ -203,6 +203,9 @@ public:
     static QString postHoldKey();
     static QString contactHoldKey();
     bool contactHeld() const;
+    // The notice of an import into the chosen bank account whose answer was lost and that no
+    // read has told about yet (empty when none is held): no import goes there meanwhile.
+    QString importHeldNotice() const;
     // The held writes a read of the books could not tell about (a bank row that left both of its
     // lists, an entry whose day could not be read before it was sent), and what the owner is
     // asked to check; liftUntold() lets them go once the owner has looked ("I checked").

@@ -915,9 +915,10 @@ void NativeOwnerPage::refreshEnabled() {
     say(m_contactsReason, !stuck.isEmpty() ? stuck
                           : m.contactHeld() ? QStringLiteral("A new contact's result is unclear. Refresh to see whether it was saved.")
                                             : QString());
-    say(m_importReason, m.booksUncertain && !m.busy() ? m.postBlockedReason() : QString());
+    const QString importHeld = m.importHeldNotice();
+    say(m_importReason, m.busy() ? QString() : m.booksUncertain ? m.postBlockedReason() : importHeld);
     say(m_unmatchedReason, m.books && !m.books->bank_rows.isEmpty() ? stuck : QString());
-    m_reviewImport->setEnabled(open && named && !m.reconBankID.isEmpty());
+    m_reviewImport->setEnabled(open && named && !m.reconBankID.isEmpty() && importHeld.isEmpty());
     m_preview->setEnabled(m.canPreviewReconciliation());
     m_close->setEnabled(m.closable());
     m_newEntry->setEnabled(m.canOpenManualEntry());

@@ -218,6 +218,32 @@ TEST(OwnerDeskView, AHoldNoReadCanTellOffersICheckedOnThePage) {
     EXPECT_TRUE(s.m->canPrepareDocument());
 }
 
+// An import whose answer was lost, while no read has told whether its rows landed: its rows stay
+// ready, "Review import" is greyed and says why; a read that tells frees it.
+TEST(OwnerDeskView, AHeldImportGreysReviewImportAndSaysWhy) {
+    Shown s(std::nullopt);
+    s.m->reconBankID = "a1005";
+    s.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n");
+    s.m->notify();
+    PlazaButton* review = s.button(s.view.get(), "Review import");
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(review->isEnabled());
+    s.c.server.loseReplies("POST", "/api/accounting/bank-import", PlazaLostReply::drop, 1);
+    s.c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting");
+    s.m->run(s.m->importBankCSV());
+    ASSERT_TRUE(waitUntil([&] { return !s.m->busy() && !s.m->importHeldNotice().isEmpty(); }));
+    EXPECT_FALSE(review->isEnabled());
+    bool said = false;
+    for (PlazaLabel* l : s.view->findChildren<PlazaLabel*>())
+        said = said || (l->isVisible() && l->text() == s.m->importHeldNotice());
+    EXPECT_TRUE(said) << s.m->importHeldNotice().toStdString();
+    EXPECT_FALSE(s.m->booksUncertain) << "an import posts nothing to the ledger";
+    // The next read finds the row: the import was done, and the file it sent is let go of.
+    runTask(s.m->load());
+    EXPECT_TRUE(s.m->importHeldNotice().isEmpty());
+    EXPECT_TRUE(s.m->bankCSVRows.isEmpty());
+}
+
 // The unclear banner spans the page's whole width across its padding, above the header; the
 // register offers no reversal of an entry already reversed.
 TEST(OwnerDeskView, TheUnclearBannerSpansThePageAndReversedEntriesOfferNoReversal) {
