@@ -392,9 +392,12 @@ QList<PlazaSeen> seenRegister(const QList<PlazaBooksRegisterEntry>& entries) {
     return out;
 }
 
-PlazaSeen seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date) {
-    const bool closed = preview.last_closed_date && *preview.last_closed_date >= date;
-    return PlazaSeen{bankAccountID + u'/' + date, QJsonObject{{QStringLiteral("closed"), closed}}};
+QList<PlazaSeen> seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date) {
+    // Closed through that day: the close sent. Through an earlier day or none: not closed. Through
+    // a later one: a later statement was closed, which tells nothing of this one.
+    const QString last = preview.last_closed_date.value_or(QString());
+    if (last > date) return {};
+    return {PlazaSeen{bankAccountID + u'/' + date, QJsonObject{{QStringLiteral("closed"), last == date}}}};
 }
 
 QList<PlazaSeen> seenImports(const PlazaWriteHolds& holds, const PlazaBooksOverview& books) {

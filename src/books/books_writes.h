@@ -101,7 +101,8 @@ PlazaWrite mercuryDisconnect();
 // ---- reads ---------------------------------------------------------------------------------
 QList<PlazaSeen> seenBankRows(const PlazaBooksOverview& books);
 QList<PlazaSeen> seenRegister(const QList<PlazaBooksRegisterEntry>& entries);
-PlazaSeen seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date);
+// The statement of `date` as the account's preview shows it (nothing when a later one was closed).
+QList<PlazaSeen> seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date);
 // For each held import: whether one of its rows is listed that was not listed when it was sent.
 QList<PlazaSeen> seenImports(const PlazaWriteHolds& holds, const PlazaBooksOverview& books);
 PlazaSeen seenMercury(const PlazaMercuryStatus& status);

@@ -763,7 +763,7 @@ QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
         const quint64 stamp = api.holds().readStarted();
         // The overview does not list closed statements: the account's preview does.
         const auto preview = co_await plazaSettle(booksReconciliation(api, bank, date));
-        if (preview.value) api.holds().read(w.list, stamp, {PlazaBooksWrites::seenReconciliation(*preview.value, bank, date)});
+        if (preview.value) api.holds().read(w.list, stamp, PlazaBooksWrites::seenReconciliation(*preview.value, bank, date));
         else whole = false;
     }
     co_return whole;

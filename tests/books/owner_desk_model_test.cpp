@@ -938,3 +938,46 @@ TEST(OwnerDeskModel, AfterAGatewayGaveUpTheDeskSaysOnlyWhatTheHoldsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A held close is told by the day it closed: the account's last closed day is that day (closed),
+// an earlier one or none (not closed), or a later one, which closed another statement and tells
+// nothing of this one.
+TEST(OwnerDeskModel, AHeldCloseIsToldByTheDayItClosedNotByALaterClose) {
+    struct Case {
+        const char* name;
+        std::optional<QString> lastClosed;
+        std::optional<bool> happened;  // none: the read tells nothing, the close stays held
+    };
+    const Case cases[] = {
+        {"that day closed", QStringLiteral("2026-12-31"), true},
+        {"an earlier day closed", QStringLiteral("2026-11-30"), false},
+        {"none closed", std::nullopt, false},
+        {"a later day closed", QStringLiteral("2027-01-31"), std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlazaWriteHolds holds;
+        const PlazaWrite close = PlazaBooksWrites::reconciliationClose("a1005", "2026-12-31");
+        PlazaWriteHolds::Hold h;
+        h.write = close;
+        holds.hold(close.key, h);
+        PlazaBooksReconciliation preview;
+        preview.bank_account_id = "a1005";
+        preview.statement_date = "2026-12-31";
+        preview.last_closed_date = k.lastClosed;
+        const quint64 stamp = holds.readStarted();
+        const auto readings = holds.read(close.list, stamp, PlazaBooksWrites::seenReconciliation(preview, "a1005", "2026-12-31"));
+        if (!k.happened) {
+            EXPECT_TRUE(readings.isEmpty());
+            EXPECT_TRUE(holds.isHeld(close.key));
+            continue;
+        }
+        ASSERT_EQ(readings.size(), 1);
+        EXPECT_EQ(readings.first().happened, *k.happened);
+        EXPECT_FALSE(holds.isHeld(close.key));
+    }
+}
+
+}  // namespace
