@@ -31,6 +31,12 @@ struct SandboxBooks {
         b.insert(QLatin1String(name), l);
         client.sandbox->data.insert("books", b);
     }
+    // Adds a record a drive sets up unless it is there (a second drive built on the same client).
+    void addOnce(const char* name, const QJsonObject& record) {
+        for (const QJsonValue& r : list(name))
+            if (r.toObject().value("id") == record.value("id")) return;
+        add(name, record);
+    }
 };
 
 // The owner's Books desk, signed in as the owner, its books loaded.
@@ -361,7 +367,7 @@ class BankMatchDrive : public DeskDrive {
 public:
     explicit BankMatchDrive(PlazaTestClient& c)
         : DeskDrive(c, QStringLiteral("The match of ACH RD CONTRACTING was recorded; only Plaza's answer was lost.")) {
-        sandbox.add("journal", QJsonObject{{"id", "j-rd"}, {"entry_date", "2026-12-16"}, {"memo", "RD Contracting, December"},
+        sandbox.addOnce("journal", QJsonObject{{"id", "j-rd"}, {"entry_date", "2026-12-16"}, {"memo", "RD Contracting, December"},
                                            {"lines", QJsonArray{QJsonObject{{"account_id", "a6100"}, {"debit", 200000}, {"credit", 0}},
                                                                 QJsonObject{{"account_id", "a1000"}, {"debit", 0}, {"credit", 200000}}}}});
     }
@@ -440,10 +446,10 @@ public:
             if (r.toObject().value("id").toString() != QLatin1String("br&3")) rows.append(r);
         b.insert("bank_rows", rows);
         client.sandbox->data.insert("books", b);
-        sandbox.add("bank_matched", QJsonObject{{"id", "br&3"}, {"bank_account_id", "a1005"}, {"row_date", "2026-12-12"},
+        sandbox.addOnce("bank_matched", QJsonObject{{"id", "br&3"}, {"bank_account_id", "a1005"}, {"row_date", "2026-12-12"},
                                                 {"description", "INTEREST"}, {"amount", 1234}, {"source_type", "bank"},
                                                 {"entry_id", "j-interest"}});
-        sandbox.add("journal", QJsonObject{{"id", "j-interest"}, {"entry_date", "2026-12-12"}, {"memo", "INTEREST"},
+        sandbox.addOnce("journal", QJsonObject{{"id", "j-interest"}, {"entry_date", "2026-12-12"}, {"memo", "INTEREST"},
                                            {"lines", QJsonArray{QJsonObject{{"account_id", "a1005"}, {"debit", 1234}, {"credit", 0}},
                                                                 QJsonObject{{"account_id", "a4200"}, {"debit", 0}, {"credit", 1234}}}}});
     }
@@ -482,8 +488,10 @@ class MercuryDisconnectDrive : public PlazaWriteDriveBase {
 public:
     explicit MercuryDisconnectDrive(PlazaTestClient& c) : client(c) {
         client.signInSandbox(QStringLiteral("u-1"));
-        client.sandbox->data.insert("mercury_link", QJsonObject{{"connected", true}, {"connected_at", "2026-12-01T09:00:00Z"},
-                                                                {"checked_at", "2026-12-16T14:00:00Z"}});
+        // Linked when the first drive is built (a second one built on the same client finds the link as it is).
+        if (!client.sandbox->data.contains("mercury_link"))
+            client.sandbox->data.insert("mercury_link", QJsonObject{{"connected", true}, {"connected_at", "2026-12-01T09:00:00Z"},
+                                                                    {"checked_at", "2026-12-16T14:00:00Z"}});
         model = std::make_unique<PlazaBooksHomeModel>(client.api, [] {}, &clock);
     }
     QByteArray method() const override { return "DELETE"; }
