@@ -260,6 +260,10 @@ public:
     QCoro::Task<void> chooseBankFile(QString path);
     // Parses a statement file's bytes here and now (previews and tests).
     void takeBankFile(const QString& fileName, const QByteArray& bytes);
+    // "Review import": the confirmation names the rows ready now for the chosen account, and
+    // acts only while those are still the ones ready (reviewedImportChanged()).
+    void reviewBankImport();
+    bool reviewedImportChanged() const;
 
     // ---- Writes (each guarded; none throws) ---------------------------------------------
     QCoro::Task<void> submitBook(BookForm form);
@@ -366,6 +370,9 @@ private:
     QString m_unclearError;
     QStringList m_untold;
     quint64 m_bankFileGeneration = 0;
+    // What the import confirmation named: the account and the rows.
+    QString m_reviewedImportBank;
+    QList<PlazaBankCSV::Row> m_reviewedImportRows;
     // A bill, invoice or journal entry that was refused or not recorded keeps its typed form for
     // the next opening (a recorded one does not).
     std::optional<BookForm> m_keepBookForm;

@@ -309,6 +309,18 @@ void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& b
     emit changed();
 }
 
+void NativeOwnerModel::reviewBankImport() {
+    if (bankCSVRows.isEmpty() || !bankFileReading.isEmpty()) return;
+    m_reviewedImportBank = reconBankID;
+    m_reviewedImportRows = bankCSVRows;
+    confirmingBankImport = true;
+    emit changed();
+}
+
+bool NativeOwnerModel::reviewedImportChanged() const {
+    return m_reviewedImportBank != reconBankID || m_reviewedImportRows != bankCSVRows;
+}
+
 // ---- Writes --------------------------------------------------------------------------------
 
 QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {

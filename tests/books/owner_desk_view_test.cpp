@@ -193,6 +193,30 @@ TEST(OwnerDeskView, AConfirmationWhoseRecordChangedClosesAndSendsNothing) {
     EXPECT_EQ(payments, 1);  // the other device's only
 }
 
+// The import confirmation names the rows ready when it opened: another file read meanwhile (its
+// reading lands on the worker thread's time) closes it, says so and imports nothing.
+TEST(OwnerDeskView, AnImportConfirmationWhoseRowsChangedClosesAndImportsNothing) {
+    Shown s(std::nullopt);
+    s.m->reconBankID = "a1005";
+    s.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n");
+    s.m->notify();
+    PlazaButton* review = s.button(s.view.get(), "Review import");
+    ASSERT_TRUE(review);
+    review->click();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    s.m->takeBankFile("jan.csv", "Date,Description,Amount\n2027-01-20,JAN INTEREST,2.00\n2027-01-21,JAN FEE,-1.00\n");
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
+    EXPECT_FALSE(s.m->confirmingBankImport);
+    EXPECT_TRUE(s.m->error.startsWith("The statement rows changed")) << s.m->error.toStdString();
+    int imports = 0;
+    for (const auto& r : s.c.server.requests()) imports += r.method == "POST" && r.target == "/api/accounting/bank-import";
+    EXPECT_EQ(imports, 0);
+    // Reviewed again, the dialog names the rows ready now.
+    review->click();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    EXPECT_TRUE(s.button(s.view->confirmation(), "Import 2 rows"));
+}
+
 // A post no read can tell about (its day of the register could not be read before it was sent)
 // shows what to check and "I checked" on the page; pressing it lets the desk post again.
 TEST(OwnerDeskView, AHoldNoReadCanTellOffersICheckedOnThePage) {
