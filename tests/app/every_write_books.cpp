@@ -525,7 +525,9 @@ public:
         client.signInSandbox(QStringLiteral("u-1"));
         model = std::make_unique<PlazaBooksHomeModel>(client.api, [] {}, &clock);
         // The field is emptied once the service took the token (the view clears it on this signal).
-        QObject::connect(model.get(), &PlazaBooksHomeModel::tokenAccepted, [this] { token.clear(); });
+        QObject::connect(model.get(), &PlazaBooksHomeModel::tokenAccepted, [this](const QString& sent) {
+            if (token.trimmed() == sent) token.clear();
+        });
     }
     QByteArray method() const override { return "POST"; }
     QByteArray path() const override { return "/api/accounting/mercury/connection"; }

@@ -612,6 +612,26 @@ TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
     EXPECT_FALSE(page->model().mercury());
 }
 
+// A connect that went through empties the token field only of the token it sent: another token
+// typed while it was on its way stays.
+TEST_F(BooksHomePages, AConnectClearsOnlyTheTokenItSent) {
+    NativeBooksHome* page = open("Dashboard");
+    ASSERT_TRUE(page);
+    QLineEdit* token = nullptr;
+    for (auto* e : page->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QLatin1String("Read-only Mercury API token")) token = e;
+    ASSERT_TRUE(token);
+    token->setFocus();
+    QTest::keyClicks(token, QStringLiteral("secret-token:mercury_sandbox_read_only"));
+    h.client.server.delayReplies("POST", "/api/accounting/mercury/connection", 400);
+    QTest::keyClick(token, Qt::Key_Return);
+    ASSERT_TRUE(page->model().mercuryBusy());
+    ASSERT_TRUE(token->isEnabled());
+    token->setText(QStringLiteral("secret-token:mercury_another_one"));
+    ASSERT_TRUE(waitUntil([page] { return page->model().mercury().has_value() && !page->model().mercuryBusy(); }));
+    EXPECT_EQ(token->text(), "secret-token:mercury_another_one");
+}
+
 // A refused token keeps the keyboard in the token field with the token typed; a connect whose
 // answer is lost is not sent again until a status read shows whether Mercury is linked.
 TEST_F(BooksHomePages, MercuryRefusedAndUnclearConnects) {

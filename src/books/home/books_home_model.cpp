@@ -482,7 +482,7 @@ QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
         m_mercuryStatus = connected.value;
         m_mercury.reset();
         derive();
-        emit tokenAccepted();
+        emit tokenAccepted(trimmed);
         emit dataChanged();
         co_await loadMercury(true);
         if (!self) co_return;
