@@ -304,6 +304,7 @@ TEST_F(InvoiceSheetTest, APressDuringTheCreateSendsNothingMore) {
 }
 
 TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks) {
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(502, "Bad gateway"); });
     auto m = makeModel();
     fill(*m);
