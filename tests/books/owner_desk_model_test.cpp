@@ -825,6 +825,7 @@ TEST(OwnerDeskModel, NoPostLeavesTheDeskWhileAnotherIsOnItsWayOrUnclear) {
 // sent) stays held, says what to check, and is let go only when the owner has checked.
 TEST(OwnerDeskModel, AHoldNoReadCanTellWaitsForTheOwnersCheck) {
     Desk d;
+    d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     d.load();
     d.m->prepareManualEntry();
     d.m->manualMemo = "Owner loan";

@@ -221,6 +221,7 @@ TEST(OwnerDeskView, AnImportConfirmationWhoseRowsChangedClosesAndImportsNothing)
 // shows what to check and "I checked" on the page; pressing it lets the desk post again.
 TEST(OwnerDeskView, AHoldNoReadCanTellOffersICheckedOnThePage) {
     Shown s(std::nullopt);
+    s.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     s.m->manualDate = "2026-12-16";
     s.m->manualMemo = "Owner loan";
     s.m->manualAmount = "250.00";
