@@ -90,8 +90,10 @@ PlazaWrite partyCreate(const QString& kind, const QString& name, const QString& 
 PlazaWrite partyUpdate(const QString& id, const QString& name, const QString& email, const QString& phone, const QString& address,
                        bool active);
 // A statement's rows into one bank account, among the bank rows listed when it was sent (`before`):
-// it happened once any row sent is listed that was not listed then; it did not only when none is.
-// (The service skips a row identical to one it has, so a skipped first row tells nothing.)
+// it happened once any row sent is listed that was not listed then; it did not when none is while
+// a row sent had no twin listed then (the service would have added it). The service skips a row
+// identical to one it has, so a skipped first row tells nothing, and an import whose every row was
+// listed already is one no read can tell about.
 PlazaWrite bankImport(const QString& bankAccountID, const QList<PlazaBankImportRow>& rows, const QStringList& before);
 // Whether `write` is an import of these rows.
 bool isBankImportOf(const PlazaWrite& write, const QList<PlazaBankImportRow>& rows);
