@@ -265,9 +265,16 @@ bool PlazaPaymentsDesk::scheduleUncertain() const { return !m_api.holds().heldUn
 void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
     namespace writes = plaza::payments;
     const PlazaWrite& w = reading.write;
+    // The error line still showing this write's unclear answer gives way to what the read told.
+    const bool ownError = m_heldError.key == reading.key && !m_heldError.text.isEmpty() && error == m_heldError.text;
+    if (m_heldError.key == reading.key) m_heldError = HeldError{};
     if (!reading.text.isEmpty()) {
-        if (reading.happened) notice = reading.text;
-        else if (error.isEmpty() || error == w.notice) error = reading.text;
+        if (reading.happened) {
+            notice = reading.text;
+            if (ownError) error.clear();
+        } else if (ownError || error.isEmpty() || error == w.notice) {
+            error = reading.text;
+        }
     }
     if (reading.happened) {
         // What was sent went through: the fields that still hold it let go of it (and only those).
@@ -288,13 +295,26 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
                 scheduleAmount.clear();
             }
         } else if (key.startsWith(refundRequestHold(QString()))) {
-            if (refundPaymentID == w.detail.value(QStringLiteral("payment_id")).toString() &&
-                refundReason.trimmed() == w.match.value(QStringLiteral("reason")).toString() &&
-                PlazaMoneyInput::cents(refundAmountText) == sentCents()) {
-                refundReason.clear();
-                refundAmountText.clear();
+            const QString paymentID = w.detail.value(QStringLiteral("payment_id")).toString();
+            const QString reason = w.match.value(QStringLiteral("reason")).toString();
+            if (w.detail.value(QStringLiteral("maverick")).toBool()) {
+                // A refund made in Maverick, saved: what was sent of it is spent (the reference,
+                // never sent, stays for finishing it under Refund requests).
+                if (m_unsentExternal == paymentID) m_unsentExternal.clear();
+                if (externalRefundReason.trimmed() == reason && PlazaMoneyInput::cents(externalRefundAmount) == sentCents()) {
+                    externalRefundReason.clear();
+                    externalRefundAmount.clear();
+                }
+            } else {
+                if (m_unsentRequest == paymentID) m_unsentRequest.clear();
+                if (refundPaymentID == paymentID && refundReason.trimmed() == reason &&
+                    PlazaMoneyInput::cents(refundAmountText) == sentCents()) {
+                    refundReason.clear();
+                    refundAmountText.clear();
+                }
             }
         } else if (key.startsWith(decisionHold(QString()))) {
+            if (m_unsentDecision.startsWith(w.record + u'/')) m_unsentDecision.clear();
             if (pendingRefund && pendingRefund->id == w.record) pendingRefund.reset();
         } else if (key.startsWith(recordHolds())) {
             if (!paymentForm && formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
@@ -555,8 +575,9 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
     }
     self->showingCharge = false;
     if (landing == PlazaWriteFlight::Landing::unclear) {
-        self->error = QStringLiteral("Charge result is unclear: ") + clause(describe(failure)) +
-                      QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again.");
+        self->showHeldError(chargeHold(shown->id),
+                            QStringLiteral("Charge result is unclear: ") + clause(describe(failure)) +
+                                QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again."));
     } else {
         // The service refused the charge and said why: nothing was charged.
         self->error = describe(failure);
@@ -628,15 +649,17 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         emit changed();
         co_return;
     }
-    // Marking it paid by hand is how the user settles a held charge of it once they checked
-    // Maverick (its notice says so): the invoice leaving the list then tells of this write, not
-    // of the charge.
-    m_api.holds().lift(chargeHold(invoice->id));
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const auto [made, failure] = co_await plazaSettle(recordOfflineInvoicePayment(m_api, *invoice, ref, day));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
+    // Marking it paid by hand is how the user settles a held charge of it once they checked
+    // Maverick (its notice says so), but only once the marking is done: a marking refused, or
+    // whose answer is lost too, leaves the charge held (a read that finds the invoice gone
+    // settles both), so the card is never charged again meanwhile.
+    if (landing == PlazaWriteFlight::Landing::done && holds) holds->lift(chargeHold(invoice->id));
     if (!self) co_return;
     if (made) {
         // Said at once, whatever the reload after it meets: the payment is written.
@@ -657,7 +680,8 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         co_return;
     }
     if (landing == PlazaWriteFlight::Landing::unclear)
-        self->error = clause(describe(failure)) + QStringLiteral(". Refresh invoices and history before trying again.");
+        self->showHeldError(markPaidHold(invoice->id),
+                            clause(describe(failure)) + QStringLiteral(". Refresh invoices and history before trying again."));
     else if (landing == PlazaWriteFlight::Landing::refused)
         self->error = describe(failure);  // the service's reason: nothing was recorded
     emit self->changed();
@@ -874,10 +898,13 @@ QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     self->busy = false;
     if (failure) {
         if (self->endedBySignOut(failure)) co_return;
-        if (landing != PlazaWriteFlight::Landing::cancelled || created)
-            self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
-                                        QStringLiteral(". Check Schedules and Maverick before another attempt.")
-                                  : describe(failure);  // refused, with the service's reason: nothing was created
+        if (landing != PlazaWriteFlight::Landing::cancelled || created) {
+            if (unclear)
+                self->showHeldError(write.key, QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
+                                                   QStringLiteral(". Check Schedules and Maverick before another attempt."));
+            else
+                self->error = describe(failure);  // refused, with the service's reason: nothing was created
+        }
     }
     emit self->changed();
 }
@@ -948,9 +975,13 @@ bool PlazaPaymentsDesk::canEditPayment(const PlazaPayment& payment) const {
 }
 
 void PlazaPaymentsDesk::openRefundRequest(const PlazaPayment& payment) {
+    // A request of this payment that was sent and did not go through keeps what was typed for it.
+    if (m_unsentRequest != payment.id || refundPaymentID != payment.id) {
+        refundAmountText = PlazaMoneyInput::text(refundState().leftToRefund(payment));
+        refundReason.clear();
+        m_unsentRequest.clear();
+    }
     refundPaymentID = payment.id;
-    refundAmountText = PlazaMoneyInput::text(refundState().leftToRefund(payment));
-    refundReason.clear();
     showingRefundRequest = true;
     emit changed();
 }
@@ -969,6 +1000,43 @@ QString PlazaPaymentsDesk::refundRequestMessage() const {
            QStringLiteral("? This sends a request to the owner. It does not move money in Maverick.");
 }
 
+QCoro::Task<PlazaPaymentsDesk::Sent> PlazaPaymentsDesk::sendRefundRequest(PlazaWrite write, QString paymentID, qint64 cents,
+                                                                           QString reason) {
+    Sent out;
+    PlazaWriteFlight flight(m_api.holds(), std::move(write));
+    if (!flight) {
+        out.refusal = flight.refusal();
+        co_return out;
+    }
+    out.sent = true;
+    const auto [created, failure] = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, cents, reason));
+    // Landed before anyone looks at the desk: a desk closed meanwhile still leaves the hold.
+    out.landing = flight.land(failure);
+    out.failure = failure;
+    if (created) out.id = created->id;
+    co_return out;
+}
+
+QCoro::Task<PlazaPaymentsDesk::Sent> PlazaPaymentsDesk::sendDecision(PlazaWrite write, QString requestID, QString action,
+                                                                      QString note) {
+    Sent out;
+    PlazaWriteFlight flight(m_api.holds(), std::move(write));
+    if (!flight) {
+        out.refusal = flight.refusal();
+        co_return out;
+    }
+    out.sent = true;
+    const std::exception_ptr failure = co_await plazaSettle(decidePaymentRefund(m_api, requestID, action, note));
+    out.landing = flight.land(failure);
+    out.failure = failure;
+    co_return out;
+}
+
+void PlazaPaymentsDesk::showHeldError(const QString& key, const QString& text) {
+    error = text;
+    m_heldError = HeldError{key, text};
+}
+
 QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     const std::optional<qint64> cents = refundAmountCents();
     const QString reason = refundReason.trimmed();
@@ -976,31 +1044,32 @@ QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     const QString paymentID = refundPaymentID;
     const auto payment = refundPayment();
     const QString client = payment && payment->client_name ? *payment->client_name : QStringLiteral("this payment");
-    PlazaWriteFlight flight(m_api.holds(), plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds));
-    if (!flight) {
-        error = flight.refusal();
+    const PlazaWrite write = plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds);
+    if (!m_api.holds().canSend(write.key)) {
+        error = m_api.holds().refusal(write.key);
         emit changed();
         co_return;
     }
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
+    m_unsentRequest = paymentID;
     emit changed();
     const QString typedAmount = refundAmountText;
-    const std::exception_ptr failure = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, *cents, reason));
-    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    const Sent sent = co_await sendRefundRequest(write, paymentID, *cents, reason);
     if (!self) co_return;
-    if (failure) {
+    if (!sent.sent || sent.failure) {
         self->busy = false;
-        if (self->endedBySignOut(failure)) co_return;
-        if (landing != PlazaWriteFlight::Landing::cancelled) {
-            self->error = describe(failure);
-            if (landing == PlazaWriteFlight::Landing::unclear)
-                self->error += QStringLiteral(" Check Refund requests before sending it again.");
-        }
+        if (!sent.sent) self->error = sent.refusal;
+        else if (self->endedBySignOut(sent.failure)) co_return;
+        else if (sent.landing == PlazaWriteFlight::Landing::unclear)
+            self->showHeldError(write.key, describe(sent.failure) + QStringLiteral(" Check Refund requests before sending it again."));
+        else if (sent.landing != PlazaWriteFlight::Landing::cancelled)
+            self->error = describe(sent.failure);
         emit self->changed();
         co_return;
     }
+    if (self->m_unsentRequest == paymentID) self->m_unsentRequest.clear();
     // Sent: the fields let go of what was sent (and only of that).
     if (self->refundPaymentID == paymentID && self->refundAmountText == typedAmount && self->refundReason.trimmed() == reason) {
         self->refundAmountText.clear();
@@ -1028,8 +1097,13 @@ QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
 }
 
 void PlazaPaymentsDesk::openDecision(const PlazaRefundRequest& request, const QString& action) {
+    // A decision on this request that was sent and did not go through keeps the note typed for it.
+    const QString decision = request.id + u'/' + action;
+    if (m_unsentDecision != decision) {
+        refundNote.clear();
+        m_unsentDecision.clear();
+    }
     refundAction = action;
-    refundNote.clear();
     pendingRefund = request;
     emit changed();
 }
@@ -1048,19 +1122,20 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
     const QString id = pendingRefund->id;
     const QString action = refundAction;
     const QString note = refundNote.trimmed();
-    PlazaWriteFlight flight(m_api.holds(), plaza::payments::decisionWrite(id, pendingRefund->client_name, action));
-    if (!flight) {
-        error = flight.refusal();
+    const PlazaWrite write = plaza::payments::decisionWrite(id, pendingRefund->client_name, action);
+    if (!m_api.holds().canSend(write.key)) {
+        error = m_api.holds().refusal(write.key);
         emit changed();
         co_return;
     }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
+    m_unsentDecision = id + u'/' + action;
     emit changed();
-    const std::exception_ptr failure = co_await plazaSettle(decidePaymentRefund(m_api, id, action, note));
-    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    const Sent sent = co_await sendDecision(write, id, action, note);
     if (!self) co_return;
-    if (!failure) {
+    if (sent.sent && !sent.failure) {
+        if (self->m_unsentDecision == id + u'/' + action) self->m_unsentDecision.clear();
         // The reply belongs to the request it was sent for: the sheet closes only while it is
         // still that request's.
         if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
@@ -1070,12 +1145,18 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
         if (!self) co_return;
     } else {
         self->busy = false;
-        if (self->endedBySignOut(failure)) co_return;
-        if (landing != PlazaWriteFlight::Landing::cancelled) self->error = describe(failure);
-        // Unclear: the sheet cannot send it again, so it closes; a refusal keeps it for another try.
-        if (landing == PlazaWriteFlight::Landing::unclear) {
-            self->error += QStringLiteral(" Refresh to see whether it was recorded.");
+        if (!sent.sent) {
+            self->error = sent.refusal;
+        } else if (self->endedBySignOut(sent.failure)) {
+            co_return;
+        } else if (sent.landing == PlazaWriteFlight::Landing::unclear) {
+            // Held: the sheet cannot send it again, so it closes (the note stays for it); a read
+            // tells whether it was recorded.
+            self->showHeldError(write.key, describe(sent.failure) + QStringLiteral(" Refresh to see whether it was recorded."));
             if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
+        } else if (sent.landing != PlazaWriteFlight::Landing::cancelled) {
+            // Refused with the service's reason: the sheet stays for another try.
+            self->error = describe(sent.failure);
         }
     }
     self->busy = false;
@@ -1083,10 +1164,14 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
 }
 
 void PlazaPaymentsDesk::openExternalRefund(const PlazaPayment& payment) {
-    externalRefundAmount = PlazaMoneyInput::text(refundState().leftToRefund(payment));
-    externalRefundReason.clear();
-    externalRefundMaverickRef.clear();
-    externalRefundDoneInMaverick = false;
+    // A recording of this payment that was sent and did not go through keeps what was typed for it.
+    if (m_unsentExternal != payment.id) {
+        externalRefundAmount = PlazaMoneyInput::text(refundState().leftToRefund(payment));
+        externalRefundReason.clear();
+        externalRefundMaverickRef.clear();
+        externalRefundDoneInMaverick = false;
+        m_unsentExternal.clear();
+    }
     externalRefundReviewing = false;
     externalRefundPayment = payment;
     emit changed();
@@ -1114,51 +1199,60 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const QString reason = externalRefundReason.trimmed();
     const QString ref = externalRefundMaverickRef.trimmed();
     // The same write as a refund request of that payment: one hold for both.
-    PlazaWriteFlight flight(m_api.holds(),
-                            plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true));
-    if (!flight) {
-        error = flight.refusal();
+    const PlazaWrite request = plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true);
+    if (!m_api.holds().canSend(request.key)) {
+        error = m_api.holds().refusal(request.key);
         emit changed();
         co_return;
     }
     QPointer<PlazaPaymentsDesk> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
+    m_unsentExternal = paymentID;
     emit changed();
-    const auto [created, failure] = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, *cents, reason));
-    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    const Sent saved = co_await sendRefundRequest(request, paymentID, *cents, reason);
     if (!self) co_return;
-    if (!created) {
-        if (landing == PlazaWriteFlight::Landing::signedOut) {
-            self->endedBySignOut(failure);
+    if (!saved.sent || saved.failure) {
+        if (saved.sent && saved.landing == PlazaWriteFlight::Landing::signedOut) {
+            self->endedBySignOut(saved.failure);
             co_return;
         }
+        // The sheet closes; what was typed stays for its next opening while nothing was saved.
         self->externalRefundPayment.reset();
-        self->error = describe(failure) +
-                      QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish it there "
-                                     "instead of recording it twice.");
+        const QString text = (saved.sent ? describe(saved.failure) : saved.refusal) +
+                             QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish "
+                                            "it there instead of recording it twice.");
+        if (saved.sent && saved.landing == PlazaWriteFlight::Landing::unclear) self->showHeldError(request.key, text);
+        else self->error = text;
     } else {
-        const QString requestID = created->id;
+        // The request is saved: what was typed for it is spent, whatever its marking comes to.
+        if (self->m_unsentExternal == paymentID) self->m_unsentExternal.clear();
         const QString action = QStringLiteral("done");
-        PlazaWriteFlight decided(self->m_api.holds(), plaza::payments::decisionWrite(requestID, client, action));
-        std::exception_ptr doneFailure;
-        if (decided) doneFailure = co_await plazaSettle(decidePaymentRefund(m_api, requestID, action, ref));
-        else doneFailure = std::make_exception_ptr(PlazaAPIError::server(decided.refusal()));
-        decided.land(doneFailure);
+        const PlazaWrite decision = plaza::payments::decisionWrite(saved.id, client, action, true);
+        const Sent marked = co_await self->sendDecision(decision, saved.id, action, ref);
         if (!self) co_return;
-        if (!doneFailure) {
+        if (marked.sent && !marked.failure) {
             self->externalRefundPayment.reset();
             self->error.clear();
             self->notice = QStringLiteral("Recorded the ") + plazaMoneyText(*cents) +
                            QStringLiteral(" Maverick refund in the payment history.");
-        } else if (self->endedBySignOut(doneFailure)) {
+        } else if (marked.sent && self->endedBySignOut(marked.failure)) {
             co_return;
         } else {
             self->externalRefundPayment.reset();
             self->tab = refundsTab;
-            self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
-                          describe(doneFailure) +
-                          QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
+            if (marked.sent && marked.landing == PlazaWriteFlight::Landing::unclear) {
+                // It may well be marked: say only that, and let the read that follows tell.
+                self->showHeldError(decision.key, QStringLiteral("The refund request was saved, but whether it was marked "
+                                                                 "refunded is unclear: ") +
+                                                      clause(describe(marked.failure)) +
+                                                      QStringLiteral(". Refresh to see it under Refund requests; finish it "
+                                                                     "there only if it still waits for the owner. Nothing "
+                                                                     "was recorded twice."));
+            } else {
+                self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
+                              (marked.sent ? describe(marked.failure) : marked.refusal) +
+                              QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
+            }
         }
     }
     emit self->changed();
@@ -1318,7 +1412,9 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     self->busy = false;
     if (self->endedBySignOut(failure)) co_return;
     self->paymentForm.reset();
-    if (landing != PlazaWriteFlight::Landing::cancelled)
+    if (landing == PlazaWriteFlight::Landing::unclear)
+        self->showHeldError(flight.write().key, describe(failure) + QStringLiteral(" Refresh the history before trying again."));
+    else if (landing != PlazaWriteFlight::Landing::cancelled)
         self->error = describe(failure) + QStringLiteral(" Refresh the history before trying again.");
     emit self->changed();
 }

@@ -318,6 +318,23 @@ private:
     void followChargeInvoice();
     QString scheduleClientName() const;
 
+    // What a refund write sent by sendRefundRequest() or sendDecision() came to. Both sheets that
+    // send one (the request sheet and the decision sheet, and the refund made in Maverick, which
+    // sends a request and then its decision) go through these, so each write is stated, flown and
+    // landed in one place.
+    struct Sent {
+        bool sent = false;  // false: refused before sending (`refusal` says why)
+        QString refusal;
+        PlazaWriteFlight::Landing landing = PlazaWriteFlight::Landing::refused;
+        std::exception_ptr failure;
+        QString id;  // a new request: its id
+    };
+    QCoro::Task<Sent> sendRefundRequest(PlazaWrite write, QString paymentID, qint64 cents, QString reason);
+    QCoro::Task<Sent> sendDecision(PlazaWrite write, QString requestID, QString action, QString note);
+    // Shows the message of a held write's unclear answer; a read that tells about that write
+    // replaces it (happened: the notice says so and the message goes).
+    void showHeldError(const QString& key, const QString& text);
+
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
     PlazaUrlOpener* m_urlOpener;
@@ -327,4 +344,13 @@ private:
     bool m_lastSessionOwner = false;
     quint64 m_scheduleSearch = 0;
     quint64 m_formSearch = 0;
+    struct HeldError {
+        QString key;
+        QString text;
+    } m_heldError;
+    // The record whose sheet's typed values were sent and did not go through (refused, held, or
+    // a read showed it did not happen): opening its sheet again keeps what was typed.
+    QString m_unsentRequest;   // refund request: the payment's id
+    QString m_unsentDecision;  // decision: the request's id and the action
+    QString m_unsentExternal;  // refund made in Maverick: the payment's id
 };

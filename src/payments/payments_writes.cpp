@@ -4,6 +4,7 @@
 #include "money/money_text.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace plaza::payments {
 
@@ -140,11 +141,13 @@ PlazaWrite planWrite(const PlazaPaymentPlanDraft& draft, const QString& clientNa
     // A plan the service has kept is not made again while the client runs.
     w.once = true;
     w.list = schedulesList();
+    // What was sent, as the list shows it: the client (by the name the list gives it), what it
+    // bills, how much and how often. Never its next day: the service moves it (a plan that starts
+    // today is billed at once and its next day moves on), so it tells nothing of the write.
     w.match = QJsonObject{{QStringLiteral("client_name"), clientName},
                           {QStringLiteral("title"), draft.description},
                           {QStringLiteral("amount"), cents(draft.amount)},
-                          {QStringLiteral("cadence"), draft.cadence},
-                          {QStringLiteral("next_date"), draft.startDate}};
+                          {QStringLiteral("cadence"), draft.cadence}};
     // A plan shows its client by name only: without the name no read can tell it.
     madeAmong(w, plans && !clientName.isEmpty() ? std::optional<QStringList>(plazaIdsOf(plans->plans)) : std::nullopt);
     w.notice = what + QStringLiteral(" may have been created without an answer. Check Schedules and Maverick before "
@@ -201,24 +204,41 @@ PlazaWrite refundRequestWrite(const QString& paymentID, const QString& clientNam
                      QStringLiteral(" was sent to the owner; only Plaza\u2019s answer was lost.");
         w.missed = QStringLiteral("The refund request for ") + what + QStringLiteral(" was not sent. You can send it again.");
     }
-    w.detail = QJsonObject{{QStringLiteral("payment_id"), paymentID}};
+    w.detail = QJsonObject{{QStringLiteral("payment_id"), paymentID}, {QStringLiteral("maverick"), fromMaverick}};
     return w;
 }
 
-PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action) {
+PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action, bool fromMaverick) {
     PlazaWrite w;
     w.key = decisionKey(requestID);
     w.shows = PlazaWrite::Shows::set;
     w.list = refundsList();
     w.record = requestID;
-    w.match = QJsonObject{{QStringLiteral("status"), decidedStatus(action)}};
+    // A decision shows as the state it leaves the request in. "done" and "decline" leave it
+    // Refunded and Declined; what a withdrawal leaves is the service's to name, so it shows as
+    // the request no longer open (the read gives every request its `open` flag, readRefunds).
+    if (action == QLatin1String("withdraw")) w.match = QJsonObject{{QStringLiteral("open"), false}};
+    else w.match = QJsonObject{{QStringLiteral("status"), decidedStatus(action)}};
     const QString of = clientName.isEmpty() ? QString() : QStringLiteral(" of ") + clientName;
-    w.notice = QStringLiteral("A decision on the refund request") + of +
-               QStringLiteral(" may have been recorded without an answer. Refresh to see it before deciding again.");
-    w.happened = QStringLiteral("The refund request") + of + QStringLiteral(" is now ") + decidedStatus(action).toLower() +
+    const QString state = action == QLatin1String("withdraw") ? QStringLiteral("no longer open")
+                                                               : QStringLiteral("now ") + decidedStatus(action).toLower();
+    w.happened = QStringLiteral("The refund request") + of + QStringLiteral(" is ") + state +
                  QStringLiteral("; only Plaza\u2019s answer was lost.");
-    w.missed = QStringLiteral("The decision on the refund request") + of +
-               QStringLiteral(" was not recorded. You can decide it again.");
+    if (fromMaverick) {
+        // The second step of a refund made in Maverick: the request is saved; only its marking is in doubt.
+        w.notice = QStringLiteral("The refund request") + of +
+                   QStringLiteral(" was saved, but whether it was marked refunded is unclear: its answer was lost. "
+                                  "Refresh to see it under Refund requests; finish it there only if it still waits "
+                                  "for the owner. Nothing was recorded twice.");
+        w.missed = QStringLiteral("The refund request") + of +
+                   QStringLiteral(" was saved but not marked refunded. Finish it under Refund requests with "
+                                  "\u201CMark refunded in Maverick\u2026\u201D; nothing was recorded twice.");
+    } else {
+        w.notice = QStringLiteral("A decision on the refund request") + of +
+                   QStringLiteral(" may have been recorded without an answer. Refresh to see it before deciding again.");
+        w.missed = QStringLiteral("The decision on the refund request") + of +
+                   QStringLiteral(" was not recorded. You can decide it again.");
+    }
     return w;
 }
 
@@ -314,6 +334,17 @@ QList<PlazaSeen> seenBaseline(const PlazaExternalBalance& balance) {
 // ---- reads ---------------------------------------------------------------------------------
 
 void readInvoices(PlazaWriteHolds& holds, quint64 stamp, const PlazaOpenInvoices& invoices) {
+    // A held charge whose invoice was then marked paid, the marking held too: the invoice leaving
+    // the list settles both, and what it tells is the marking's (the user marked it paid once
+    // they had checked Maverick), not that the charge went through.
+    const QString charges = chargeKey(QString());
+    for (const QString& key : holds.heldUnder(charges)) {
+        const QString invoiceID = key.mid(charges.size());
+        if (!holds.isHeld(markPaidKey(invoiceID)) || !holds.canSettle(markPaidKey(invoiceID), stamp)) continue;
+        const bool listed = std::any_of(invoices.invoices.begin(), invoices.invoices.end(),
+                                        [&invoiceID](const PlazaOpenInvoice& i) { return i.id == invoiceID; });
+        if (!listed) holds.settle(key, stamp);
+    }
     plazaReadList(holds, invoicesList(), stamp, invoices.invoices);
 }
 
@@ -334,8 +365,15 @@ void readHistory(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaPayment
     }
 }
 
+QList<PlazaSeen> seenRefunds(const PlazaRefundRequests& refunds) {
+    QList<PlazaSeen> seen = plazaSeenAll(refunds.requests);
+    for (PlazaSeen& r : seen)
+        r.fields.insert(QStringLiteral("open"), r.fields.value(QStringLiteral("status")).toString() == QLatin1String("Requested"));
+    return seen;
+}
+
 void readRefunds(PlazaWriteHolds& holds, quint64 stamp, const PlazaRefundRequests& refunds) {
-    plazaReadList(holds, refundsList(), stamp, refunds.requests);
+    if (holds.holdsOn(refundsList())) holds.read(refundsList(), stamp, seenRefunds(refunds));
 }
 
 void readBalance(PlazaWriteHolds& holds, quint64 stamp, const PlazaExternalBalance& balance) {

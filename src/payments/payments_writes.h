@@ -7,11 +7,11 @@
 //                  may be settling at the processor), so the hold stays until the invoice leaves
 //                  the list or the user says they checked; never sent twice after a clear answer
 //   mark paid      gone from the open invoices; still listed, it did not happen
-//   new plan       a new plan of that client, title, amount, cadence and first day; the same
-//                  plan is never sent twice after a clear answer
+//   new plan       a new plan of that client, title, amount and cadence (never its next day,
+//                  which the service moves); the same plan is never sent twice after a clear answer
 //   plan change    the plan holds the state the change sets
 //   refund request a new request for that payment, amount and reason
-//   decision       the request holds the state the decision sets
+//   decision       the request holds the state the decision sets (a withdrawal: no longer open)
 //   hand record    a new payment of that client, amount, status, reference and day
 //   edit           the payment holds the status, reference and day sent
 //   baseline       the starting balance holds what was sent
@@ -75,7 +75,9 @@ PlazaWrite planChangeWrite(const PlazaPaymentSchedule& plan, const QString& acti
 // `fromMaverick`: the owner records a refund already made in Maverick (a request marked done at once).
 PlazaWrite refundRequestWrite(const QString& paymentID, const QString& clientName, qint64 cents, const QString& reason,
                               const std::optional<PlazaRefundRequests>& requests, bool fromMaverick = false);
-PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action);
+// `fromMaverick`: the second step of a refund made in Maverick (its request was just saved).
+PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action,
+                         bool fromMaverick = false);
 PlazaWrite recordWrite(const PlazaPaymentRecordDraft& draft, const QString& clientName,
                        const std::optional<QList<PlazaPayment>>& ledger);
 PlazaWrite editWrite(const QString& paymentID, const PlazaPaymentEditDraft& draft);
@@ -86,6 +88,9 @@ PlazaWrite reconcileWrite(qint64 cents, const QString& asOf, const QString& note
 // The external account's starting balance as a read shows it: one record, whose fields are
 // empty while there is none.
 QList<PlazaSeen> seenBaseline(const PlazaExternalBalance& balance);
+// The refund requests as a read shows them, each with its `open` flag (it still waits for the
+// owner), which a withdrawal is recognised by.
+QList<PlazaSeen> seenRefunds(const PlazaRefundRequests& refunds);
 
 // Hands what a read showed to the holds stated on the desk's lists (each reading is signalled
 // by the holds, PlazaWriteHolds::settled). `stamp` is the read's, taken before it started.

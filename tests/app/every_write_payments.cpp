@@ -205,6 +205,39 @@ public:
     }
 };
 
+// The owner marks the open request rr1 (Stonebridge Chiropractic's $50.00) refunded in Maverick.
+class DecisionDrive : public DeskDrive {
+public:
+    explicit DecisionDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("is now refunded; only"); }
+    QByteArray path() const override { return "/api/payments-terminal/refund-requests/rr1/done"; }
+    void prepare() override {
+        loadDesk();
+        ASSERT_TRUE(desk->refunds.has_value());
+        for (const PlazaRefundRequest& r : desk->refunds->requests)
+            if (r.id == QLatin1String("rr1")) desk->openDecision(r, QStringLiteral("done"));
+        ASSERT_TRUE(desk->pendingRefund.has_value());
+        desk->refundNote = QStringLiteral("Refund 5521");
+    }
+    void press() override { run(desk->decideRefund()); }
+    // The requests marked refunded.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "refunds", "requests"))
+            n += v.toObject().value("status").toString() == QLatin1String("Refunded") ? 1 : 0;
+        return n;
+    }
+    // Another request of the same payment, refunded before with the same reference.
+    void addOlderTwin() override {
+        prependTo(client, "refunds", "requests",
+                  QJsonObject{{"id", "rr-older"}, {"payment_id", "pay-9"}, {"client_id", "c-1010"}, {"amount", 1000},
+                              {"reason", "Late report"}, {"status", "Refunded"}, {"requested_by_id", "u-3"},
+                              {"requested_by_name", "Priya Raman"}, {"requested_at", "2026-12-01T10:00:00Z"},
+                              {"note", "Refund 5521"}, {"client_name", "Stonebridge Chiropractic"}, {"reference", "Ref 1009"},
+                              {"paid_amount", 38500}, {"mine", false}});
+    }
+    bool keptTyping() override { return desk->refundNote == QLatin1String("Refund 5521"); }
+};
+
 // The owner reconciles the external account to $12,000.00.
 class ReconcileDrive : public DeskDrive {
 public:
@@ -235,13 +268,14 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("createPaymentPlan", "PlazaPaymentsDesk", "new plan", plazaDrive<PlanDrive>()),
     PlazaWriteRow::held("recordPayment", "PlazaPaymentsDesk", "hand record", plazaDrive<RecordDrive>()),
     // The desk sends it from the refund request sheet and, as the first step of a refund made in
-    // Maverick, from that sheet: one write, one key (the second step's decision shares the
-    // request's path, so the drive takes the request sheet).
+    // Maverick, from that sheet: one write, one key, one sender (sendRefundRequest; the second
+    // step's decision shares the request's path, so the drive takes the request sheet).
     PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", plazaDrive<RefundRequestDrive>()),
     PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", plazaDrive<ReconcileDrive>()),
     PlazaWriteRow::harmless("managePaymentSchedule", "it sets the plan's state (paused, active or cancelled)"),
-    PlazaWriteRow::harmless("decidePaymentRefund",
-                            "it sets the request's decision, and the service refuses to decide a request already decided"),
+    // Sent from the decision sheet and, as the second step of a refund made in Maverick, from
+    // that sheet: both through the desk's one sender of a decision (sendDecision).
+    PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "decision", plazaDrive<DecisionDrive>()),
     PlazaWriteRow::harmless("updatePayment", "it sets the payment's status, reference and day to what was sent"),
     PlazaWriteRow::harmless("setExternalBaseline", "it sets the starting balance to what was sent"),
     PlazaWriteRow::harmless("startCardSession",

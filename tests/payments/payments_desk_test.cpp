@@ -468,8 +468,21 @@ TEST_F(PaymentsDesk, ANewPlanWhoseAnswerIsLostBlocksNewPlansButNotChanges) {
     idle();
     EXPECT_EQ(desk->schedules->plans.first().status, "Cancelled");
     // The list read after the failure holds the plan that was sent: it happened, the hold goes.
+    // It starts today, so the service billed it and moved its next day on: the plan is known by
+    // what was sent, not by that day.
     EXPECT_FALSE(desk->scheduleUncertain());
     EXPECT_TRUE(desk->canStartNewSchedule());
+    const auto made = std::find_if(desk->schedules->plans.begin(), desk->schedules->plans.end(),
+                                   [](const PlazaPaymentSchedule& p) { return p.title == "Monthly care"; });
+    ASSERT_NE(made, desk->schedules->plans.end());
+    EXPECT_EQ(made->next_date, "2027-01-16");
+    EXPECT_TRUE(desk->notice.contains("was created; only")) << desk->notice.toStdString();
+    EXPECT_FALSE(desk->error.contains("was not created")) << desk->error.toStdString();
+    // The same plan is never made twice: the sheet still holds it, and pressing again sends nothing.
+    EXPECT_FALSE(desk->canReviewNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
 }
 
 TEST_F(PaymentsDesk, ANewPlanAcceptedWhoseListDoesNotComeStaysUnclearUntilAReadShowsIt) {
@@ -767,12 +780,15 @@ TEST_F(PaymentsDesk, EveryWriteWhoseAnswerIsLostIsHeldUntilAReadAndOutlivesTheDe
         w.send(*first);
         ASSERT_TRUE(waitUntil([&] { return !first->busy; }));
         ASSERT_EQ(sent(), before + 1);
-        EXPECT_FALSE(first->error.isEmpty() && first->balanceError.isEmpty());
         if (w.readsAfter) {
-            // Its own reload started after the failure and showed the request: nothing held.
+            // Its own reload started after the failure and showed the request: nothing held, and
+            // what the read found replaces the unclear answer's message.
             EXPECT_TRUE(first->holdNotices({QStringLiteral("payments.")}).isEmpty());
+            EXPECT_TRUE(first->error.isEmpty()) << first->error.toStdString();
+            EXPECT_TRUE(first->notice.contains("was saved as a request")) << first->notice.toStdString();
             continue;
         }
+        EXPECT_FALSE(first->error.isEmpty() && first->balanceError.isEmpty());
         ASSERT_FALSE(first->holdNotices({QStringLiteral("payments.")}).isEmpty());
         // The desk goes (the money home closes its sheet); the next one still refuses it.
         first.reset();
@@ -978,6 +994,102 @@ TEST_F(PaymentsDesk, ARefundMadeInMaverickSaysWhichStepFailed) {
     EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 2);
 }
 
+// The second step of a refund made in Maverick whose answer is lost says one thing: the request
+// is saved and whether it was marked is unclear, and the read that follows tells which.
+TEST_F(PaymentsDesk, ARefundMadeInMaverickWhoseMarkingIsLostSaysOneThing) {
+    signIn("u-1");
+    load();
+    const auto prepare = [&](const QString& id) {
+        desk->openExternalRefund(payment(id));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+    };
+    const QByteArray marking = "/api/payments-terminal/refund-requests/rr";
+    {
+        SCOPED_TRACE("marked, its answer lost");
+        prepare("provider-13");
+        server.loseReplies("POST", marking, PlazaLostReply::drop);
+        desk->recordExternalRefund();
+        idle();
+        EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 1);
+        EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
+        EXPECT_TRUE(desk->notice.contains("is now refunded; only")) << desk->notice.toStdString();
+        EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+        EXPECT_TRUE(desk->holdNotices({QStringLiteral("payments.")}).isEmpty());
+    }
+    {
+        SCOPED_TRACE("not marked, its answer lost before the service saw it");
+        desk->notice.clear();
+        prepare("provider-16");
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", marking);
+        desk->recordExternalRefund();
+        idle();
+        EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
+        EXPECT_FALSE(desk->notice.contains("refunded")) << desk->notice.toStdString();
+        EXPECT_TRUE(desk->error.contains("Refund requests")) << desk->error.toStdString();
+        EXPECT_FALSE(desk->error.contains("could not be marked refunded")) << desk->error.toStdString();
+    }
+}
+
+// A sheet opened again after its write did not go through (held, then read as not done, or
+// refused) keeps what was typed for it; after a write that went through it starts afresh.
+TEST_F(PaymentsDesk, ASheetOpenedAgainAfterItsWriteDidNotGoThroughKeepsWhatWasTyped) {
+    signIn("u-1");
+    load();
+    const QByteArray requests = "/api/payments-terminal/refund-requests";
+    const auto letGo = [&](const QString& key) {
+        if (desk->isHeld(key)) desk->liftHold(key);  // a read after the grace, or "I checked"
+    };
+    {
+        SCOPED_TRACE("a refund made in Maverick, its first step lost");
+        desk->openExternalRefund(payment("provider-13"));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", requests);
+        desk->recordExternalRefund();
+        idle();
+        EXPECT_FALSE(desk->externalRefundPayment);
+        letGo(PlazaPaymentsDesk::refundRequestHold("provider-13"));
+        desk->openExternalRefund(payment("provider-13"));
+        EXPECT_EQ(desk->externalRefundAmount, "50");
+        EXPECT_EQ(desk->externalRefundMaverickRef, "Refund 5521");
+        EXPECT_EQ(desk->externalRefundReason, "Late report");
+        EXPECT_TRUE(desk->externalRefundDoneInMaverick);
+        EXPECT_FALSE(desk->externalRefundReviewing);
+        // Sent again, it goes through; the next opening starts afresh.
+        desk->recordExternalRefund();
+        idle();
+        ASSERT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
+        desk->openExternalRefund(payment("provider-13"));
+        EXPECT_TRUE(desk->externalRefundMaverickRef.isEmpty());
+        EXPECT_TRUE(desk->externalRefundReason.isEmpty());
+        desk->externalRefundPayment.reset();
+    }
+    {
+        SCOPED_TRACE("a decision refused");
+        PlazaRefundRequest open;
+        for (const auto& r : desk->refunds->requests)
+            if (r.status == "Requested") open = r;
+        ASSERT_FALSE(open.id.isEmpty());
+        desk->openDecision(open, "done");
+        desk->refundNote = "Refund 7730";
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", requests + "/" + open.id.toUtf8());
+        desk->decideRefund();
+        idle();
+        EXPECT_EQ(desk->error, "Ledger is locked.");
+        desk->pendingRefund.reset();  // the user closes the sheet
+        desk->openDecision(open, "done");
+        EXPECT_EQ(desk->refundNote, "Refund 7730");
+        desk->openDecision(open, "decline");  // another decision starts afresh
+        EXPECT_TRUE(desk->refundNote.isEmpty());
+        desk->pendingRefund.reset();
+    }
+}
+
 namespace {
 
 // The sandbox's stored payments file, and a change to it.
@@ -1080,6 +1192,79 @@ TEST_F(PaymentsDesk, AHeldChargeIsLiftedOnlyByItsInvoiceLeavingTheOpenList) {
     EXPECT_FALSE(desk->uncertainInvoiceIDs().contains(third.id));
     EXPECT_FALSE(desk->notice.contains("went through")) << desk->notice.toStdString();
     EXPECT_EQ(count("POST", charge), 3);
+}
+
+// Marking an invoice paid settles its held charge only once the marking is done or a read finds
+// it: a marking the service refuses, or whose answer is lost as well, leaves "Charge card" off,
+// and a read that finds the invoice gone says it was marked paid, not that a charge went through.
+TEST_F(PaymentsDesk, AMarkingRefusedOrLostLeavesTheHeldChargeHeld) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1002");
+    const QByteArray charge = "/api/payments-terminal/charge";
+    const QByteArray record = "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record";
+    const auto pressCharge = [&] {
+        desk->prepareCharge(inv);
+        settle([&] { return desk->chargeCards.has_value(); });
+        desk->chargeStep = "Review";
+        desk->charge();
+        idle();
+    };
+    const auto markPaid = [&] {
+        desk->openMarkPaid(inv);
+        desk->reference = "Check 1043";
+        desk->recordInvoicePayment();
+        idle();
+    };
+    const auto chargeHeld = [&] {
+        EXPECT_TRUE(desk->uncertainInvoiceIDs().contains(inv.id));
+        EXPECT_FALSE(desk->canCharge(inv));
+    };
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", charge);
+    pressCharge();
+    ASSERT_EQ(count("POST", charge), 1);
+    chargeHeld();
+
+    {
+        SCOPED_TRACE("the marking refused");
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", record);
+        markPaid();
+        EXPECT_EQ(count("POST", record), 1);
+        EXPECT_EQ(desk->error, "Ledger is locked.");
+        chargeHeld();
+        load();
+        chargeHeld();
+        pressCharge();
+        EXPECT_EQ(count("POST", charge), 1) << "a second charge after a refused marking";
+    }
+    {
+        SCOPED_TRACE("the marking's answer lost before the service saw it");
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", record);
+        markPaid();
+        EXPECT_EQ(count("POST", record), 2);
+        chargeHeld();
+        load();
+        ASSERT_TRUE(desk->selectedInvoice()) << "the invoice is still open";
+        chargeHeld();
+        pressCharge();
+        EXPECT_EQ(count("POST", charge), 1) << "a second charge after a lost marking";
+    }
+    {
+        SCOPED_TRACE("the marking done, its answer lost");
+        if (desk->isHeld(PlazaPaymentsDesk::markPaidHold(inv.id))) desk->liftHold(PlazaPaymentsDesk::markPaidHold(inv.id));
+        server.loseReplies("POST", record, PlazaLostReply::drop);
+        markPaid();
+        EXPECT_EQ(count("POST", record), 3);
+        chargeHeld();
+        desk->notice.clear();
+        load();
+        EXPECT_FALSE(desk->selectedInvoice());
+        EXPECT_TRUE(desk->uncertainInvoiceIDs().isEmpty());
+        EXPECT_FALSE(desk->isHeld(PlazaPaymentsDesk::markPaidHold(inv.id)));
+        EXPECT_TRUE(desk->notice.contains("was marked paid")) << desk->notice.toStdString();
+        EXPECT_FALSE(desk->notice.contains("went through")) << desk->notice.toStdString();
+    }
+    EXPECT_EQ(count("POST", charge), 1);
 }
 
 // A reload that changes the invoice while the hosted card entry runs is followed once it ends:
