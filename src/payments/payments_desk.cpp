@@ -189,6 +189,27 @@ QCoro::Task<void> PlazaPaymentsDesk::load() {
     PLAZA_DESK_STEP(paymentHistory(m_api), ledger, readHistory, {})
     PLAZA_DESK_STEP(refundRequests(m_api), refunds, readRefunds, {})
     if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance, readBalance, {})
+    // A held card entry is told by its client's saved cards.
+    for (const QString& key : m_api.holds().heldUnder(plaza::payments::cardEntryKeys())) {
+        const auto hold = m_api.holds().held(key);
+        if (!hold || hold->write.key.isEmpty()) continue;
+        const QString clientID = hold->write.detail.value(QStringLiteral("client_id")).toString();
+        const QString session = hold->write.detail.value(QStringLiteral("session")).toString();
+        const bool sheets = self->showingCharge && self->pendingCardSessionID == session && self->m_chargeInvoice &&
+                            self->m_chargeInvoice->client_id == clientID;
+        const quint64 stamp = holds ? holds->readStarted() : 0;
+        auto read = co_await plazaSettle(paymentCards(m_api, clientID));
+        if (read.value && holds) plaza::payments::readCards(*holds, stamp, clientID, read.value->cards);
+        if (!self) co_return;
+        if (read.value) {
+            // The sheet waiting on that entry shows the client's cards as they are now.
+            if (sheets && !self->chargeReceipt) self->chargeCards = read.value->cards;
+        } else {
+            self->failed(read.failure, true);
+            if (!self) co_return;
+        }
+        emit self->changed();
+    }
     self->loadInFlight = false;
     self->loading = false;
     emit self->changed();
@@ -313,6 +334,12 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
                     refundAmountText.clear();
                 }
             }
+        } else if (key.startsWith(plaza::payments::cardEntryKeys())) {
+            // The card was kept on file: the sheet waiting on that entry takes it.
+            if (pendingCardSessionID == w.detail.value(QStringLiteral("session")).toString()) {
+                pendingCardSessionID.reset();
+                if (!reading.id.isEmpty()) selectedCardID = reading.id;
+            }
         } else if (key.startsWith(decisionHold(QString()))) {
             if (m_unsentDecision.startsWith(w.record + u'/')) m_unsentDecision.clear();
             if (pendingRefund && pendingRefund->id == w.record) pendingRefund.reset();
@@ -422,7 +449,10 @@ void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
 
 QCoro::Task<void> PlazaPaymentsDesk::loadChargeCards(QString clientID, QString key) {
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const quint64 stamp = holds->readStarted();
     auto [cards, failure] = co_await plazaSettle(paymentCards(m_api, clientID));
+    if (cards && holds) plaza::payments::readCards(*holds, stamp, clientID, cards->cards);
     // The sheet was opened again (for this or another invoice): these cards are not its own.
     if (!self || self->chargeKey != key) co_return;
     if (cards) {
@@ -445,7 +475,8 @@ QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    auto [started, failure] = co_await plazaSettle(startCardSession(m_api, invoice->client_id, saveCard));
+    const bool keeps = saveCard;
+    auto [started, failure] = co_await plazaSettle(startCardSession(m_api, invoice->client_id, keeps));
     if (!self) co_return;
     if (started) {
         if (!isCardPage(started->url, self->m_cardHosts)) {
@@ -457,6 +488,8 @@ QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
                 self->error = QStringLiteral("Could not open Maverick\u2019s secure card page.");
             } else if (self->chargeKey == key) {
                 self->pendingCardSessionID = started->id;
+                self->m_cardSessionClient = invoice->client_id;
+                self->m_cardSessionKeeps = keeps;
                 self->error.clear();
             }
         }
@@ -473,11 +506,21 @@ QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
 
 QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
     if (!pendingCardSessionID || busy) co_return;
+    const QString session = *pendingCardSessionID;
+    // A card kept on file may be kept twice by a second finishing: held after an unclear answer
+    // until the client's cards show it (or the user checked).
+    PlazaWriteFlight flight(m_api.holds(),
+                            plaza::payments::cardEntryWrite(session, m_cardSessionClient, m_cardSessionKeeps, chargeCards));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    const QString session = *pendingCardSessionID;
     // The card entry has ended, whichever way: the sheet follows a changed invoice.
     const auto ended = [self] {
         self->busy = false;
@@ -485,10 +528,15 @@ QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
         emit self->changed();
     };
     auto [card, failure] = co_await plazaSettle(finishCardSession(m_api, session));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     if (!card) {
         self->busy = false;
-        self->failed(failure);
+        if (landing == PlazaWriteFlight::Landing::unclear && flight.write().holds)
+            self->showHeldError(flight.write().key, describe(failure) + QStringLiteral(" Refresh to see whether the card was kept "
+                                                                                     "on file before finishing it again."));
+        else
+            self->failed(failure);
         if (self) ended();
         co_return;
     }
@@ -498,7 +546,9 @@ QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
         co_return;
     }
     if (card->saved.value_or(false) && invoice) {
+        const quint64 stamp = holds->readStarted();
         auto [cards, cardsFailure] = co_await plazaSettle(paymentCards(m_api, invoice->client_id));
+        if (cards && holds) plaza::payments::readCards(*holds, stamp, invoice->client_id, cards->cards);
         if (!self) co_return;
         if (!cards) {
             self->busy = false;

@@ -280,6 +280,7 @@ public:
     static QString editHold(const QString& paymentID) { return plaza::payments::editKey(paymentID); }
     static QString refundRequestHold(const QString& paymentID) { return plaza::payments::refundRequestKey(paymentID); }
     static QString decisionHold(const QString& requestID) { return plaza::payments::decisionKey(requestID); }
+    static QString cardEntryHold(const QString& sessionID) { return plaza::payments::cardEntryKey(sessionID); }
     // The prefixes of the holds of new plans, new hand records and the external balance.
     static QString planHolds() { return plaza::payments::planKeys(); }
     static QString recordHolds() { return plaza::payments::recordKeys(); }
@@ -344,6 +345,10 @@ private:
     bool m_lastSessionOwner = false;
     quint64 m_scheduleSearch = 0;
     quint64 m_formSearch = 0;
+    // What the pending card entry's session was started with: its client, and whether its card
+    // is kept on file.
+    QString m_cardSessionClient;
+    bool m_cardSessionKeeps = false;
     struct HeldError {
         QString key;
         QString text;

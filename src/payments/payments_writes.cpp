@@ -36,9 +36,12 @@ QString historyList() { return kKeys + QStringLiteral("history"); }
 QString refundsList() { return kKeys + QStringLiteral("refunds"); }
 QString adjustmentsList() { return kKeys + QStringLiteral("balance.adjustments"); }
 QString baselineList() { return kKeys + QStringLiteral("balance.baseline"); }
+QString cardsList(const QString& clientID) { return kKeys + QStringLiteral("cards/") + clientID; }
 
 QString chargeKey(const QString& invoiceID) { return kKeys + QStringLiteral("charge/") + invoiceID; }
 QString markPaidKey(const QString& invoiceID) { return kKeys + QStringLiteral("markPaid/") + invoiceID; }
+QString cardEntryKey(const QString& sessionID) { return cardEntryKeys() + sessionID; }
+QString cardEntryKeys() { return kKeys + QStringLiteral("cardEntry/"); }
 QString planKey(const PlazaPaymentPlanDraft& draft) {
     return planKeys() + draft.clientID + u'/' + QString::number(draft.amount) + u'/' + draft.cadence + u'/' + draft.startDate +
            u'/' + draft.description;
@@ -111,6 +114,29 @@ QString chargeSeenInHistory(const PlazaWrite& charge) {
            QStringLiteral(" (") + plazaMoneyText(charge.detail.value(QStringLiteral("amount")).toInteger()) +
            QStringLiteral("), but the history shows a Maverick payment for this invoice made since: the charge went "
                           "through. The invoice is not charged again while it is still listed as open.");
+}
+
+PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, bool keeps,
+                          const std::optional<QList<PlazaPaymentCard>>& cards) {
+    // A card not kept on file is only handed back: finishing again does no harm.
+    if (!keeps) return PlazaWrite::harmless(cardEntryKey(sessionID));
+    PlazaWrite w;
+    w.key = cardEntryKey(sessionID);
+    w.once = true;
+    w.list = cardsList(clientID);
+    // Nothing is sent but the session; the session was started for this client, to keep its
+    // card: the card is a new one among the client's saved cards.
+    madeAmong(w, cards ? std::optional<QStringList>(plazaIdsOf(*cards)) : std::nullopt);
+    w.notice = w.shows == PlazaWrite::Shows::nothing
+                   ? QStringLiteral("The card entered on Maverick\u2019s page may have been kept on file without an answer, "
+                                    "and Plaza cannot tell from the saved cards. Check them, then say you checked.")
+                   : QStringLiteral("The card entered on Maverick\u2019s page may have been kept on file without an answer. "
+                                    "Refresh to see whether it was before finishing the card entry again.");
+    w.happened = QStringLiteral("The card entered on Maverick\u2019s page was kept on file; only Plaza\u2019s answer was lost.");
+    w.missed = QStringLiteral("The card entered on Maverick\u2019s page was not kept on file yet. Press \u201CI entered "
+                              "the card\u201D again.");
+    w.detail = QJsonObject{{QStringLiteral("client_id"), clientID}, {QStringLiteral("session"), sessionID}};
+    return w;
 }
 
 PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn) {
@@ -374,6 +400,10 @@ QList<PlazaSeen> seenRefunds(const PlazaRefundRequests& refunds) {
 
 void readRefunds(PlazaWriteHolds& holds, quint64 stamp, const PlazaRefundRequests& refunds) {
     if (holds.holdsOn(refundsList())) holds.read(refundsList(), stamp, seenRefunds(refunds));
+}
+
+void readCards(PlazaWriteHolds& holds, quint64 stamp, const QString& clientID, const QList<PlazaPaymentCard>& cards) {
+    plazaReadList(holds, cardsList(clientID), stamp, cards);
 }
 
 void readBalance(PlazaWriteHolds& holds, quint64 stamp, const PlazaExternalBalance& balance) {

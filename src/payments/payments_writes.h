@@ -12,6 +12,8 @@
 //   plan change    the plan holds the state the change sets
 //   refund request a new request for that payment, amount and reason
 //   decision       the request holds the state the decision sets (a withdrawal: no longer open)
+//   card entry     (a card kept on file) a new card among the client's saved cards; a card not
+//                  kept on file is finished again without harm
 //   hand record    a new payment of that client, amount, status, reference and day
 //   edit           the payment holds the status, reference and day sent
 //   baseline       the starting balance holds what was sent
@@ -32,10 +34,14 @@ QString historyList();
 QString refundsList();
 QString adjustmentsList();
 QString baselineList();
+// A client's saved cards.
+QString cardsList(const QString& clientID);
 
 // The holds' keys.
 QString chargeKey(const QString& invoiceID);
 QString markPaidKey(const QString& invoiceID);
+QString cardEntryKey(const QString& sessionID);
+QString cardEntryKeys();
 // A new plan names its client and what it bills: a held plan of one client never stops another
 // client's, nor another plan of the same client.
 QString planKey(const PlazaPaymentPlanDraft& draft);
@@ -67,6 +73,10 @@ QString chargeSeenInHistory(const PlazaWrite& charge);
 // when it was sent.
 bool chargeShowsInHistory(const PlazaWrite& charge, const QList<PlazaPayment>& ledger);
 
+// Finishing a hosted card entry. `keeps`: the session was started to keep the card on file (a
+// repeat may keep it twice); `cards`: the client's cards as the sheet had them (none: not read).
+PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, bool keeps,
+                          const std::optional<QList<PlazaPaymentCard>>& cards);
 PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn);
 // `clientName`: the client as the service names it; `plans`: the plans as the press saw them.
 PlazaWrite planWrite(const PlazaPaymentPlanDraft& draft, const QString& clientName,
@@ -99,5 +109,6 @@ void readSchedules(PlazaWriteHolds& holds, quint64 stamp, const PlazaSchedules& 
 void readHistory(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaPayment>& ledger);
 void readRefunds(PlazaWriteHolds& holds, quint64 stamp, const PlazaRefundRequests& refunds);
 void readBalance(PlazaWriteHolds& holds, quint64 stamp, const PlazaExternalBalance& balance);
+void readCards(PlazaWriteHolds& holds, quint64 stamp, const QString& clientID, const QList<PlazaPaymentCard>& cards);
 
 }  // namespace plaza::payments

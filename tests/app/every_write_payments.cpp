@@ -2,6 +2,7 @@
 #include "every_write.h"
 
 #include "payments/payments_desk.h"
+#include "platform/fakes.h"
 
 #include <QJsonArray>
 
@@ -97,6 +98,44 @@ public:
     bool keptTyping() override { return desk->selectedCardID == QLatin1String("pp-c-1002-1"); }
 
     const QString invoiceID = QStringLiteral("oi1");
+};
+
+// A new card for Lakeside Family Law (no card on file yet) typed on the hosted page with "Keep this
+// card on file", then "I entered the card".
+class CardEntryDrive : public DeskDrive {
+public:
+    explicit CardEntryDrive(PlazaTestClient& c) : DeskDrive(c) {
+        // The hosted page is opened by a fake opener, never a browser.
+        desk = std::make_unique<PlazaPaymentsDesk>(client.api, [] {}, &urls);
+        QObject::connect(desk.get(), &PlazaPaymentsDesk::changed, [this] { sawDone(says()); });
+        doneWords = QStringLiteral("was kept on file");
+    }
+    QByteArray path() const override { return "/api/payments-terminal/card-sessions/cs"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaOpenInvoice& i : desk->invoices->invoices)
+            if (i.client_id == clientID) desk->prepareCharge(i);
+        ASSERT_TRUE(plazaWriteWait([this] { return desk->chargeCards.has_value(); }));
+        desk->saveCard = true;
+        await(desk->startCardEntry(), [this] { return desk->pendingCardSessionID.has_value(); });
+    }
+    void press() override { run(desk->finishCardEntry()); }
+    int records() override {
+        return int(stored(client).value("cards").toObject().value(clientID).toArray().size());
+    }
+    void addOlderTwin() override {
+        QJsonObject p = stored(client);
+        QJsonObject cards = p.value("cards").toObject();
+        cards.insert(clientID, QJsonArray{QJsonObject{{"payment_profile_id", "pp-older"}, {"card_type", "Visa"},
+                                                      {"last4", "4242"}, {"expiration", "09/29"}, {"saved", true}}});
+        p.insert("cards", cards);
+        store(client, p);
+    }
+    // The session to finish is still there to finish.
+    bool keptTyping() override { return desk->pendingCardSessionID.has_value(); }
+
+    FakeUrlOpener urls;
+    const QString clientID = QStringLiteral("c-1004");
 };
 
 // Pecan Street Pediatrics' invoice marked paid by check.
@@ -281,7 +320,9 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("startCardSession",
                             "it only opens a card-entry session: nothing is kept or charged until a card is typed on its "
                             "page, and a session whose page was never opened is never used"),
-    PlazaWriteRow::harmless("finishCardSession", "finishing the same session again answers with the same card"),
+    // A card kept on file may be kept twice by a second finishing (nothing promises otherwise):
+    // held. One not kept on file is only handed back, and goes one flight at a time.
+    PlazaWriteRow::held("finishCardSession", "PlazaPaymentsDesk", "card kept on file", plazaDrive<CardEntryDrive>()),
 };
 
 }  // namespace every_write_payments

@@ -1194,6 +1194,62 @@ TEST_F(PaymentsDesk, AHeldChargeIsLiftedOnlyByItsInvoiceLeavingTheOpenList) {
     EXPECT_EQ(count("POST", charge), 3);
 }
 
+// Finishing a card entry whose card is kept on file may keep it twice: after a lost answer it is
+// not finished again until a read of the client's cards tells (the Refresh, or the sheet opened
+// again). A card not kept on file is only handed back: finishing it again holds nothing.
+TEST_F(PaymentsDesk, ACardKeptOnFileWhoseAnswerIsLostIsNotFinishedAgainUntilAReadShowsIt) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1004");  // a client without cards
+    const auto enter = [&](bool keep) {
+        desk->prepareCharge(inv);
+        settle([&] { return desk->chargeCards.has_value(); });
+        desk->saveCard = keep;
+        desk->startCardEntry();
+        idle();
+        EXPECT_TRUE(desk->pendingCardSessionID);
+        return "/api/payments-terminal/card-sessions/" + desk->pendingCardSessionID.value_or(QString()).toUtf8() + "/finish";
+    };
+    {
+        SCOPED_TRACE("kept on file");
+        const QByteArray finish = enter(true);
+        server.loseReplies("POST", finish, PlazaLostReply::drop);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 1);
+        EXPECT_FALSE(desk->error.isEmpty());
+        ASSERT_TRUE(desk->pendingCardSessionID);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 1) << "finished again before a read";
+        EXPECT_EQ(stored(client).value("cards").toObject().value(inv.client_id).toArray().size(), 1);
+        load();
+        EXPECT_TRUE(desk->notice.contains("was kept on file")) << desk->notice.toStdString();
+        EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+        EXPECT_FALSE(desk->pendingCardSessionID);
+        ASSERT_TRUE(desk->chargeCards);
+        ASSERT_EQ(desk->chargeCards->size(), 1);
+        EXPECT_EQ(desk->selectedCardID, desk->chargeCards->first().payment_profile_id);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 1);
+    }
+    {
+        SCOPED_TRACE("not kept on file");
+        const QByteArray finish = enter(false);
+        server.loseReplies("POST", finish, PlazaLostReply::drop);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_TRUE(desk->holdNotices({QStringLiteral("payments.")}).isEmpty());
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 2);
+        EXPECT_FALSE(desk->pendingCardSessionID);
+        ASSERT_TRUE(desk->chargeCards);
+        EXPECT_EQ(desk->selectedCardID, desk->chargeCards->first().payment_profile_id);
+    }
+}
+
 // Marking an invoice paid settles its held charge only once the marking is done or a read finds
 // it: a marking the service refuses, or whose answer is lost as well, leaves "Charge card" off,
 // and a read that finds the invoice gone says it was marked paid, not that a charge went through.
