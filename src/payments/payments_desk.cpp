@@ -343,7 +343,10 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
         } else if (key.startsWith(decisionHold(QString()))) {
             if (m_unsentDecision.startsWith(w.record + u'/')) m_unsentDecision.clear();
             if (pendingRefund && pendingRefund->id == w.record) pendingRefund.reset();
+        } else if (key.startsWith(editHold(QString()))) {
+            if (m_unsentForm == w.record) m_unsentForm.clear();
         } else if (key.startsWith(recordHolds())) {
+            if (m_unsentForm == QLatin1String("new")) m_unsentForm.clear();
             if (!paymentForm && formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
                 PlazaMoneyInput::cents(formAmount) == sentCents()) {
                 formAmount.clear();
@@ -471,12 +474,21 @@ QCoro::Task<void> PlazaPaymentsDesk::loadChargeCards(QString clientID, QString k
 QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
     const std::optional<PlazaOpenInvoice> invoice = selectedInvoice();
     if (!invoice || busy) co_return;
+    // Starting a session keeps nothing (a session whose page is never opened is never used), but
+    // it goes one flight at a time for the client, whichever desk presses.
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(plaza::payments::cardSessionKey(invoice->client_id)));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
     emit changed();
     const QString key = chargeKey;
     const bool keeps = saveCard;
     auto [started, failure] = co_await plazaSettle(startCardSession(m_api, invoice->client_id, keeps));
+    flight.land(failure);
     if (!self) co_return;
     if (started) {
         if (!isCardPage(started->url, self->m_cardHosts)) {
@@ -772,6 +784,13 @@ std::optional<PlazaPaymentSchedule> PlazaPaymentsDesk::currentPlan(const QString
 
 QCoro::Task<void> PlazaPaymentsDesk::manageSchedule(PlazaPaymentSchedule plan, QString action) {
     if (busy) co_return;
+    // The confirmation acts on the plan it named: a read that changed it meanwhile (its change
+    // already made, or another's) sends nothing and asks again.
+    if (const auto listed = currentPlan(plan.id); listed && listed->status != plan.status) {
+        error = QStringLiteral("%1 is now %2. Check it, then choose again.").arg(plan.title, listed->status.toLower());
+        emit changed();
+        co_return;
+    }
     PlazaWriteFlight flight(m_api.holds(), plaza::payments::planChangeWrite(plan, action));
     if (!flight) {
         error = flight.refusal();
@@ -1355,9 +1374,18 @@ PlazaPaymentTotals::Received PlazaPaymentsDesk::receivedThisMonth() const {
 // ---- hand-recorded payments --------------------------------------------------------------
 
 void PlazaPaymentsDesk::openPaymentForm(const std::optional<PlazaPayment>& payment) {
+    ++m_formSearch;  // a search still running belongs to an earlier opening
+    // The same form whose save was sent and did not go through keeps what was typed for it.
+    const QString which = payment ? payment->id : QStringLiteral("new");
+    if (!m_unsentForm.isEmpty() && m_unsentForm == which) {
+        formReviewing = false;
+        paymentForm = PaymentForm{QUuid::createUuid(), payment};
+        emit changed();
+        return;
+    }
+    m_unsentForm.clear();
     formClientQuery.clear();
     formClients.clear();
-    ++m_formSearch;  // a search still running belongs to an earlier opening
     formClientID = payment ? payment->client_id.value_or(QString()) : QString();
     formClientName = payment ? payment->client_name.value_or(QString()) : QString();
     formAmount = payment ? PlazaMoneyInput::text(payment->amount) : QString();
@@ -1435,6 +1463,8 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
+    const QString which = editing ? editing->id : QStringLiteral("new");
+    m_unsentForm = which;
     emit changed();
     std::exception_ptr failure;
     QString success;
@@ -1449,6 +1479,7 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     if (!failure) {
+        if (self->m_unsentForm == which) self->m_unsentForm.clear();
         self->notice = success;
         self->paymentForm.reset();
         self->error.clear();
@@ -1525,7 +1556,13 @@ QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
     self->busy = false;
     if (r.value) {
         self->externalBalance = *r.value;
-        self->startBalance(QString());
+        // The form lets go of what was sent; anything typed into it meanwhile stays.
+        const bool modeSent = self->balanceMode == (baseline ? QLatin1String("baseline") : QLatin1String("reconcile"));
+        if (modeSent && PlazaMoneyInput::cents(self->balanceAmount, true) == cents && self->balanceNote.trimmed() == note &&
+            self->balanceDate == day)
+            self->startBalance(QString());
+        else
+            emit self->changed();
         co_return;
     }
     if (self->endedBySignOut(r.failure)) co_return;

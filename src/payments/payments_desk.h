@@ -358,4 +358,5 @@ private:
     QString m_unsentRequest;   // refund request: the payment's id
     QString m_unsentDecision;  // decision: the request's id and the action
     QString m_unsentExternal;  // refund made in Maverick: the payment's id
+    QString m_unsentForm;      // the payment form: the edited payment's id, or "new"
 };

@@ -42,6 +42,7 @@ QString chargeKey(const QString& invoiceID) { return kKeys + QStringLiteral("cha
 QString markPaidKey(const QString& invoiceID) { return kKeys + QStringLiteral("markPaid/") + invoiceID; }
 QString cardEntryKey(const QString& sessionID) { return cardEntryKeys() + sessionID; }
 QString cardEntryKeys() { return kKeys + QStringLiteral("cardEntry/"); }
+QString cardSessionKey(const QString& clientID) { return kKeys + QStringLiteral("cardSession/") + clientID; }
 QString planKey(const PlazaPaymentPlanDraft& draft) {
     return planKeys() + draft.clientID + u'/' + QString::number(draft.amount) + u'/' + draft.cadence + u'/' + draft.startDate +
            u'/' + draft.description;

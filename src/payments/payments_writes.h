@@ -41,6 +41,8 @@ QString cardsList(const QString& clientID);
 QString chargeKey(const QString& invoiceID);
 QString markPaidKey(const QString& invoiceID);
 QString cardEntryKey(const QString& sessionID);
+// Starting a card entry for a client (one flight at a time; nothing is held).
+QString cardSessionKey(const QString& clientID);
 QString cardEntryKeys();
 // A new plan names its client and what it bills: a held plan of one client never stops another
 // client's, nor another plan of the same client.

@@ -277,6 +277,99 @@ public:
     bool keptTyping() override { return desk->refundNote == QLatin1String("Refund 5521"); }
 };
 
+// The owner pauses Cedar Roofing's quarterly plan from its "Manage" menu.
+class PlanChangeDrive : public DeskDrive {
+public:
+    explicit PlanChangeDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("is now paused; only"); }
+    QByteArray path() const override { return "/api/payments-terminal/plans/plan1/pause"; }
+    void prepare() override {
+        loadDesk();
+        const auto listed = desk->currentPlan(QStringLiteral("plan1"));
+        ASSERT_TRUE(listed.has_value());
+        plan = *listed;
+        desk->askScheduleChange(plan, QStringLiteral("pause"));
+    }
+    // The confirmation's button, on the plan it named.
+    void press() override { run(desk->manageSchedule(plan, QStringLiteral("pause"))); }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "schedules", "plans"))
+            n += v.toObject().value("status").toString() == QLatin1String("Paused") ? 1 : 0;
+        return n;
+    }
+    // Another plan of the same client, paused before.
+    void addOlderTwin() override {
+        prependTo(client, "schedules", "plans",
+                  QJsonObject{{"id", "plan-older"}, {"client_name", "Cedar Roofing Co."}, {"title", "Quarterly SEO retainer"},
+                              {"amount", 89950}, {"cadence", "quarterly"}, {"next_date", "2027-03-22"},
+                              {"status", "Paused"}, {"terminal", true}});
+    }
+    bool keptTyping() override { return true; }
+
+    PlazaPaymentSchedule plan;
+};
+
+// The owner corrects the reference of a hand-recorded pending payment.
+class EditDrive : public DeskDrive {
+public:
+    explicit EditDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was updated; only"); }
+    QByteArray method() const override { return "PATCH"; }
+    QByteArray path() const override { return "/api/payments/pay-6"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaPayment& p : *desk->ledger)
+            if (p.id == QLatin1String("pay-6")) desk->openPaymentForm(p);
+        ASSERT_TRUE(desk->paymentForm.has_value());
+        desk->formReference = QStringLiteral("Check 88");
+    }
+    void press() override { run(desk->savePaymentForm()); }
+    // The payments that read "Check 88".
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "payments", nullptr))
+            n += v.toObject().value("reference").toString() == QLatin1String("Check 88") ? 1 : 0;
+        return n;
+    }
+    void addOlderTwin() override {
+        prependTo(client, "payments", nullptr,
+                  QJsonObject{{"id", "pay-older"}, {"client_id", "c-1007"}, {"amount", 34000}, {"currency", "USD"},
+                              {"status", "Pending"}, {"reference", "Check 88"}, {"paid_on", "2026-11-07"},
+                              {"client_name", "Hill Country Landscaping"}});
+    }
+    bool keptTyping() override { return desk->formReference == QLatin1String("Check 88"); }
+};
+
+// The owner sets the external account's starting balance to $5,000.00.
+class BaselineDrive : public DeskDrive {
+public:
+    explicit BaselineDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was saved; only"); }
+    QByteArray path() const override { return "/api/external-balance/baseline"; }
+    void prepare() override {
+        loadDesk();
+        ASSERT_TRUE(plazaWriteWait([this] { return desk->externalBalance.has_value(); }));
+        desk->startBalance(QStringLiteral("baseline"));
+        desk->balanceAmount = QStringLiteral("5,000");
+        desk->balanceNote = QStringLiteral("Opening statement");
+    }
+    void press() override { run(desk->saveBalance()); }
+    // The starting balance holds what is sent (there is one starting balance).
+    int records() override {
+        const QJsonObject b = stored(client).value("external_balance").toObject().value("baseline").toObject();
+        return b.value("amount_cents").toInteger() == 500000 && b.value("source").toString() == QLatin1String("Opening statement")
+                   ? 1
+                   : 0;
+    }
+    // A reconciliation with the same words, made before.
+    void addOlderTwin() override {
+        prependTo(client, "external_balance", "adjustments",
+                  QJsonObject{{"id", "adj-older"}, {"amount_cents", 500000}, {"as_of", PlazaLedgerDates::localDay()},
+                              {"note", "Opening statement"}, {"recorded_at", "2026-12-01T09:00:00Z"}});
+    }
+    bool keptTyping() override {
+        return desk->balanceAmount == QLatin1String("5,000") && desk->balanceNote == QLatin1String("Opening statement");
+    }
+};
+
 // The owner reconciles the external account to $12,000.00.
 class ReconcileDrive : public DeskDrive {
 public:
@@ -311,12 +404,14 @@ const PlazaWriteRows rows{
     // step's decision shares the request's path, so the drive takes the request sheet).
     PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", plazaDrive<RefundRequestDrive>()),
     PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", plazaDrive<ReconcileDrive>()),
-    PlazaWriteRow::harmless("managePaymentSchedule", "it sets the plan's state (paused, active or cancelled)"),
+    // The client holds these three after an unclear answer, as it does every write it states:
+    // each is driven like any held one.
+    PlazaWriteRow::held("managePaymentSchedule", "PlazaPaymentsDesk", "plan change", plazaDrive<PlanChangeDrive>()),
     // Sent from the decision sheet and, as the second step of a refund made in Maverick, from
     // that sheet: both through the desk's one sender of a decision (sendDecision).
     PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "decision", plazaDrive<DecisionDrive>()),
-    PlazaWriteRow::harmless("updatePayment", "it sets the payment's status, reference and day to what was sent"),
-    PlazaWriteRow::harmless("setExternalBaseline", "it sets the starting balance to what was sent"),
+    PlazaWriteRow::held("updatePayment", "PlazaPaymentsDesk", "edit", plazaDrive<EditDrive>()),
+    PlazaWriteRow::held("setExternalBaseline", "PlazaPaymentsDesk", "baseline", plazaDrive<BaselineDrive>()),
     PlazaWriteRow::harmless("startCardSession",
                             "it only opens a card-entry session: nothing is kept or charged until a card is typed on its "
                             "page, and a session whose page was never opened is never used"),
