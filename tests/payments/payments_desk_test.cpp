@@ -1250,6 +1250,79 @@ TEST_F(PaymentsDesk, ACardKeptOnFileWhoseAnswerIsLostIsNotFinishedAgainUntilARea
     }
 }
 
+// Two desks on one client (the money home's sheet and the desk) start one card session at a
+// time for a client.
+TEST_F(PaymentsDesk, ACardSessionStartsOneAtATimeForAClient) {
+    signIn("u-1");
+    load();
+    PlazaPaymentsDesk other(client.api, [] {}, &urls, &clock);
+    other.load();
+    ASSERT_TRUE(waitUntil([&] { return !other.loadInFlight; }));
+    const PlazaOpenInvoice inv = invoice("c-1004");
+    for (PlazaPaymentsDesk* d : {desk.get(), &other}) {
+        d->prepareCharge(inv);
+        ASSERT_TRUE(waitUntil([&] { return d->chargeCards.has_value(); }));
+    }
+    server.delayReplies("POST", "/api/payments-terminal/card-sessions", 300);
+    desk->startCardEntry();
+    other.startCardEntry();
+    EXPECT_FALSE(other.error.isEmpty()) << "the second start says why it waits";
+    ASSERT_TRUE(waitUntil([&] { return !desk->busy && !other.busy; }));
+    EXPECT_EQ(count("POST", "/api/payments-terminal/card-sessions"), 1);
+    EXPECT_TRUE(desk->pendingCardSessionID);
+    EXPECT_FALSE(other.pendingCardSessionID);
+    other.startCardEntry();  // once the first has landed, it may start its own
+    ASSERT_TRUE(waitUntil([&] { return !other.busy; }));
+    EXPECT_EQ(count("POST", "/api/payments-terminal/card-sessions"), 2);
+}
+
+// A save clears only what it sent: a balance note typed while the save ran stays, with its form.
+// And the payment form opened again after its save did not go through keeps what was typed.
+TEST_F(PaymentsDesk, ASaveClearsOnlyWhatItSentAndAFormOpenedAgainKeepsWhatDidNotGoThrough) {
+    signIn("u-1");
+    load();
+    {
+        SCOPED_TRACE("the starting balance, its note changed while it was saved");
+        desk->startBalance("baseline");
+        desk->balanceAmount = "5,000";
+        desk->balanceNote = "Opening statement";
+        server.delayReplies("POST", "/api/external-balance/baseline", 300);
+        desk->saveBalance();
+        ASSERT_TRUE(desk->busy);
+        desk->balanceNote = "Opening statement, page 2";
+        idle();
+        EXPECT_EQ(desk->externalBalance->baseline->amount_cents, 500000);
+        EXPECT_EQ(desk->balanceMode, "baseline");
+        EXPECT_EQ(desk->balanceNote, "Opening statement, page 2");
+        // Unchanged, the form lets go of it.
+        desk->balanceNote = "Opening statement, page 2";
+        desk->saveBalance();
+        idle();
+        EXPECT_TRUE(desk->balanceMode.isEmpty());
+        EXPECT_TRUE(desk->balanceNote.isEmpty());
+    }
+    {
+        SCOPED_TRACE("a new payment refused, its form opened again");
+        desk->openPaymentForm(std::nullopt);
+        desk->formAmount = "120.00";
+        desk->formReference = "Zelle 4411";
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", "/api/payments");
+        desk->savePaymentForm();
+        idle();
+        EXPECT_FALSE(desk->paymentForm);
+        desk->openPaymentForm(std::nullopt);
+        EXPECT_EQ(desk->formAmount, "120.00");
+        EXPECT_EQ(desk->formReference, "Zelle 4411");
+        desk->savePaymentForm();
+        idle();
+        EXPECT_EQ(desk->notice, "Payment recorded.");
+        desk->openPaymentForm(std::nullopt);  // after it went through, a fresh form
+        EXPECT_TRUE(desk->formAmount.isEmpty());
+        EXPECT_TRUE(desk->formReference.isEmpty());
+        desk->paymentForm.reset();
+    }
+}
+
 // Marking an invoice paid settles its held charge only once the marking is done or a read finds
 // it: a marking the service refuses, or whose answer is lost as well, leaves "Charge card" off,
 // and a read that finds the invoice gone says it was marked paid, not that a charge went through.
