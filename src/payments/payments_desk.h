@@ -280,7 +280,7 @@ public:
     static QString editHold(const QString& paymentID) { return plaza::payments::editKey(paymentID); }
     static QString refundRequestHold(const QString& paymentID) { return plaza::payments::refundRequestKey(paymentID); }
     static QString decisionHold(const QString& requestID) { return plaza::payments::decisionKey(requestID); }
-    static QString cardEntryHold(const QString& sessionID) { return plaza::payments::cardEntryKey(sessionID); }
+    static QString cardEntryHold(const QString& clientID) { return plaza::payments::cardEntryKey(clientID); }
     // The prefixes of the holds of new plans, new hand records and the external balance.
     static QString planHolds() { return plaza::payments::planKeys(); }
     static QString recordHolds() { return plaza::payments::recordKeys(); }

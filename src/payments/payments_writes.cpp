@@ -40,7 +40,7 @@ QString cardsList(const QString& clientID) { return kKeys + QStringLiteral("card
 
 QString chargeKey(const QString& invoiceID) { return kKeys + QStringLiteral("charge/") + invoiceID; }
 QString markPaidKey(const QString& invoiceID) { return kKeys + QStringLiteral("markPaid/") + invoiceID; }
-QString cardEntryKey(const QString& sessionID) { return cardEntryKeys() + sessionID; }
+QString cardEntryKey(const QString& clientID) { return cardEntryKeys() + clientID; }
 QString cardEntryKeys() { return kKeys + QStringLiteral("cardEntry/"); }
 QString cardSessionKey(const QString& clientID) { return kKeys + QStringLiteral("cardSession/") + clientID; }
 QString planKey(const PlazaPaymentPlanDraft& draft) {
@@ -120,10 +120,11 @@ QString chargeSeenInHistory(const PlazaWrite& charge) {
 PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, bool keeps,
                           const std::optional<QList<PlazaPaymentCard>>& cards) {
     // A card not kept on file is only handed back: finishing again does no harm.
-    if (!keeps) return PlazaWrite::harmless(cardEntryKey(sessionID));
+    // One key for the client: a card entry held for it keeps every screen from finishing another
+    // entry of that client's card (the same card typed again) until a read tells.
+    if (!keeps) return PlazaWrite::harmless(cardEntryKey(clientID) + QStringLiteral("/") + sessionID);
     PlazaWrite w;
-    w.key = cardEntryKey(sessionID);
-    w.once = true;
+    w.key = cardEntryKey(clientID);
     w.list = cardsList(clientID);
     // Nothing is sent but the session; the session was started for this client, to keep its
     // card: the card is a new one among the client's saved cards.

@@ -40,7 +40,8 @@ QString cardsList(const QString& clientID);
 // The holds' keys.
 QString chargeKey(const QString& invoiceID);
 QString markPaidKey(const QString& invoiceID);
-QString cardEntryKey(const QString& sessionID);
+// Finishing a card entry that keeps the card on file, for a client.
+QString cardEntryKey(const QString& clientID);
 // Starting a card entry for a client (one flight at a time; nothing is held).
 QString cardSessionKey(const QString& clientID);
 QString cardEntryKeys();
