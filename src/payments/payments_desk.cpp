@@ -731,7 +731,8 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         // Reload after any load already running, which may have read the invoice still open.
         co_await self->loadAfterRunning();
         if (!self) co_return;
-        self->selectedInvoiceID.reset();
+        // The reply belongs to the invoice it was sent for.
+        if (self->selectedInvoiceID == invoice->id) self->selectedInvoiceID.reset();
         self->busy = false;
         emit self->changed();
         co_return;
@@ -1260,6 +1261,10 @@ QString PlazaPaymentsDesk::externalRefundRecords() const {
     return QStringLiteral("A refund line: Refund of ") + p.reference + kMiddleDot + externalRefundMaverickRef.trimmed();
 }
 
+void PlazaPaymentsDesk::closeExternalRefund(const QString& paymentID) {
+    if (externalRefundPayment && externalRefundPayment->id == paymentID) externalRefundPayment.reset();
+}
+
 QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const std::optional<qint64> cents = externalRefundCents();
     if (busy || !externalRefundPayment || !cents || !externalRefundReady()) co_return;
@@ -1286,7 +1291,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
             co_return;
         }
         // The sheet closes; what was typed stays for its next opening while nothing was saved.
-        self->externalRefundPayment.reset();
+        self->closeExternalRefund(paymentID);
         const QString text = (saved.sent ? describe(saved.failure) : saved.refusal) +
                              QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish "
                                             "it there instead of recording it twice.");
@@ -1300,14 +1305,14 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
         const Sent marked = co_await self->sendDecision(decision, saved.id, action, ref);
         if (!self) co_return;
         if (marked.sent && !marked.failure) {
-            self->externalRefundPayment.reset();
+            self->closeExternalRefund(paymentID);
             self->error.clear();
             self->notice = QStringLiteral("Recorded the ") + plazaMoneyText(*cents) +
                            QStringLiteral(" Maverick refund in the payment history.");
         } else if (marked.sent && self->endedBySignOut(marked.failure)) {
             co_return;
         } else {
-            self->externalRefundPayment.reset();
+            self->closeExternalRefund(paymentID);
             self->tab = refundsTab;
             if (marked.sent && marked.landing == PlazaWriteFlight::Landing::unclear) {
                 // It may well be marked: say only that, and let the read that follows tell.
@@ -1463,6 +1468,7 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
+    const QUuid form = paymentForm->id;
     const QString which = editing ? editing->id : QStringLiteral("new");
     m_unsentForm = which;
     emit changed();
@@ -1481,7 +1487,8 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     if (!failure) {
         if (self->m_unsentForm == which) self->m_unsentForm.clear();
         self->notice = success;
-        self->paymentForm.reset();
+        // The reply closes the form it was sent from, not one opened since.
+        if (self->paymentForm && self->paymentForm->id == form) self->paymentForm.reset();
         self->error.clear();
         emit self->changed();
         co_await self->reloadLedger();
@@ -1492,7 +1499,7 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     }
     self->busy = false;
     if (self->endedBySignOut(failure)) co_return;
-    self->paymentForm.reset();
+    if (self->paymentForm && self->paymentForm->id == form) self->paymentForm.reset();
     if (landing == PlazaWriteFlight::Landing::unclear)
         self->showHeldError(flight.write().key, describe(failure) + QStringLiteral(" Refresh the history before trying again."));
     else if (landing != PlazaWriteFlight::Landing::cancelled)

@@ -335,6 +335,8 @@ private:
     // Shows the message of a held write's unclear answer; a read that tells about that write
     // replaces it (happened: the notice says so and the message goes).
     void showHeldError(const QString& key, const QString& text);
+    // Closes the sheet of a refund made in Maverick when it is still that payment's.
+    void closeExternalRefund(const QString& paymentID);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;

@@ -1323,6 +1323,45 @@ TEST_F(PaymentsDesk, ASaveClearsOnlyWhatItSentAndAFormOpenedAgainKeepsWhatDidNot
     }
 }
 
+// A write's reply closes the sheet it was sent from, never one opened for another record while
+// it was on its way.
+TEST_F(PaymentsDesk, AReplyClosesOnlyTheSheetItWasSentFrom) {
+    signIn("u-1");
+    load();
+    {
+        SCOPED_TRACE("the payment form");
+        desk->openPaymentForm(std::nullopt);
+        desk->formAmount = "120.00";
+        desk->formReference = "Zelle 4411";
+        server.delayReplies("POST", "/api/payments", 300);
+        desk->savePaymentForm();
+        ASSERT_TRUE(desk->busy);
+        desk->openPaymentForm(payment("pay-6"));
+        idle();
+        EXPECT_EQ(desk->notice, "Payment recorded.");
+        ASSERT_TRUE(desk->paymentForm);
+        ASSERT_TRUE(desk->paymentForm->editing);
+        EXPECT_EQ(desk->paymentForm->editing->id, "pay-6");
+        desk->paymentForm.reset();
+    }
+    {
+        SCOPED_TRACE("a refund made in Maverick");
+        desk->openExternalRefund(payment("provider-13"));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+        server.delayReplies("POST", "/api/payments-terminal/refund-requests", 300);
+        desk->recordExternalRefund();
+        ASSERT_TRUE(desk->busy);
+        desk->openExternalRefund(payment("provider-16"));
+        idle();
+        EXPECT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
+        ASSERT_TRUE(desk->externalRefundPayment);
+        EXPECT_EQ(desk->externalRefundPayment->id, "provider-16");
+    }
+}
+
 // Marking an invoice paid settles its held charge only once the marking is done or a read finds
 // it: a marking the service refuses, or whose answer is lost as well, leaves "Charge card" off,
 // and a read that finds the invoice gone says it was marked paid, not that a charge went through.
