@@ -362,13 +362,14 @@ QList<PlazaSeen> seenBaseline(const PlazaExternalBalance& balance) {
 // ---- reads ---------------------------------------------------------------------------------
 
 void readInvoices(PlazaWriteHolds& holds, quint64 stamp, const PlazaOpenInvoices& invoices) {
-    // A held charge whose invoice was then marked paid, the marking held too: the invoice leaving
-    // the list settles both, and what it tells is the marking's (the user marked it paid once
-    // they had checked Maverick), not that the charge went through.
+    // A held charge whose invoice was then marked paid, the marking held too or on its way: the
+    // invoice leaving the list settles the charge, and what it tells is the marking's (the user
+    // marked it paid once they had checked Maverick), not that the charge went through.
     const QString charges = chargeKey(QString());
     for (const QString& key : holds.heldUnder(charges)) {
         const QString invoiceID = key.mid(charges.size());
-        if (!holds.isHeld(markPaidKey(invoiceID)) || !holds.canSettle(markPaidKey(invoiceID), stamp)) continue;
+        const QString marking = markPaidKey(invoiceID);
+        if ((!holds.isHeld(marking) && !holds.inFlight(marking)) || !holds.canSettle(key, stamp)) continue;
         const bool listed = std::any_of(invoices.invoices.begin(), invoices.invoices.end(),
                                         [&invoiceID](const PlazaOpenInvoice& i) { return i.id == invoiceID; });
         if (!listed) holds.settle(key, stamp);
