@@ -286,6 +286,13 @@ bool PlazaPaymentsDesk::scheduleUncertain() const { return !m_api.holds().heldUn
 void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
     namespace writes = plaza::payments;
     const PlazaWrite& w = reading.write;
+    // The balance form's own line, still showing this write's unclear answer, says what the read told.
+    bool toldOnForm = false;
+    if (m_heldBalanceError.key == reading.key) {
+        toldOnForm = balanceError == m_heldBalanceError.text;
+        if (toldOnForm) balanceError = reading.happened ? QString() : reading.text;
+        m_heldBalanceError = HeldError{};
+    }
     // The error line still showing this write's unclear answer gives way to what the read told.
     const bool ownError = m_heldError.key == reading.key && !m_heldError.text.isEmpty() && error == m_heldError.text;
     if (m_heldError.key == reading.key) m_heldError = HeldError{};
@@ -293,7 +300,7 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
         if (reading.happened) {
             notice = reading.text;
             if (ownError) error.clear();
-        } else if (ownError || error.isEmpty() || error == w.notice) {
+        } else if (!toldOnForm && (ownError || error.isEmpty() || error == w.notice)) {
             error = reading.text;
         }
     }
@@ -1574,7 +1581,10 @@ QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
     }
     if (self->endedBySignOut(r.failure)) co_return;
     if (landing != PlazaWriteFlight::Landing::cancelled) self->balanceError = describe(r.failure);
-    if (landing == PlazaWriteFlight::Landing::unclear) self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
+        self->m_heldBalanceError = HeldError{flight.write().key, self->balanceError};
+    }
     emit self->changed();
 }
 

@@ -355,6 +355,7 @@ private:
         QString key;
         QString text;
     } m_heldError;
+    HeldError m_heldBalanceError;  // the same for the balance form's own line
     // The record whose sheet's typed values were sent and did not go through (refused, held, or
     // a read showed it did not happen): opening its sheet again keeps what was typed.
     QString m_unsentRequest;   // refund request: the payment's id

@@ -1362,6 +1362,25 @@ TEST_F(PaymentsDesk, AReplyClosesOnlyTheSheetItWasSentFrom) {
     }
 }
 
+// The balance form's own line says what the read after an unclear save found.
+TEST_F(PaymentsDesk, TheBalanceFormSaysWhatTheReadAfterAnUnclearSaveFound) {
+    signIn("u-1");
+    load();
+    desk->startBalance("baseline");
+    desk->balanceAmount = "5,000";
+    desk->balanceNote = "Opening statement";
+    server.loseReplies("POST", "/api/external-balance/baseline", PlazaLostReply::drop);
+    desk->saveBalance();
+    idle();
+    EXPECT_TRUE(desk->balanceError.endsWith(" Refresh to see whether it was saved.")) << desk->balanceError.toStdString();
+    desk->balanceNote = "Opening statement, corrected";  // typed since: the form keeps it
+    load();
+    EXPECT_TRUE(desk->notice.contains("was saved; only")) << desk->notice.toStdString();
+    EXPECT_TRUE(desk->balanceError.isEmpty()) << desk->balanceError.toStdString();
+    EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+    EXPECT_EQ(desk->balanceNote, "Opening statement, corrected");
+}
+
 // Marking an invoice paid settles its held charge only once the marking is done or a read finds
 // it: a marking the service refuses, or whose answer is lost as well, leaves "Charge card" off,
 // and a read that finds the invoice gone says it was marked paid, not that a charge went through.
