@@ -1044,7 +1044,19 @@ QString PlazaPaymentsDesk::externalRefundAmountProblem() const {
 }
 
 bool PlazaPaymentsDesk::canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const {
-    return state.canRefund(payment) && m_api.holds().canSend(refundRequestHold(payment.id));
+    return state.canRefund(payment) && m_api.holds().canSend(refundRequestHold(payment.id)) &&
+           maverickRefundRefusal(payment.id).isEmpty();
+}
+
+QString PlazaPaymentsDesk::maverickRefundRefusal(const QString& paymentID) const {
+    const PlazaWriteHolds& holds = m_api.holds();
+    if (holds.inFlight(plaza::payments::maverickRefundKey(paymentID))) return holds.refusal(plaza::payments::maverickRefundKey(paymentID));
+    // A refund of it made in Maverick whose marking is held: recording another could record it twice.
+    for (const QString& key : holds.heldUnder(decisionHold(QString()))) {
+        const auto hold = holds.held(key);
+        if (hold && hold->write.detail.value(QStringLiteral("maverick_payment")).toString() == paymentID) return hold->notice;
+    }
+    return {};
 }
 
 bool PlazaPaymentsDesk::canEditPayment(const PlazaPayment& payment) const {
@@ -1281,16 +1293,21 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const QString ref = externalRefundMaverickRef.trimmed();
     // The same write as a refund request of that payment: one hold for both.
     const PlazaWrite request = plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true);
-    if (!m_api.holds().canSend(request.key)) {
-        error = m_api.holds().refusal(request.key);
+    const QString refusal =
+        m_api.holds().canSend(request.key) ? maverickRefundRefusal(paymentID) : m_api.holds().refusal(request.key);
+    if (!refusal.isEmpty()) {
+        error = refusal;
         emit changed();
         co_return;
     }
+    // Both steps go as one recording: no other screen records a refund of this payment meanwhile.
+    PlazaWriteFlight recording(m_api.holds(), PlazaWrite::harmless(plaza::payments::maverickRefundKey(paymentID)));
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
     m_unsentExternal = paymentID;
     emit changed();
     const Sent saved = co_await sendRefundRequest(request, paymentID, *cents, reason);
+    if (!saved.sent || saved.failure) recording.land(saved.failure);
     if (!self) co_return;
     if (!saved.sent || saved.failure) {
         if (saved.sent && saved.landing == PlazaWriteFlight::Landing::signedOut) {
@@ -1308,8 +1325,9 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
         // The request is saved: what was typed for it is spent, whatever its marking comes to.
         if (self->m_unsentExternal == paymentID) self->m_unsentExternal.clear();
         const QString action = QStringLiteral("done");
-        const PlazaWrite decision = plaza::payments::decisionWrite(saved.id, client, action, true);
+        const PlazaWrite decision = plaza::payments::decisionWrite(saved.id, client, action, paymentID);
         const Sent marked = co_await self->sendDecision(decision, saved.id, action, ref);
+        recording.land(marked.failure);
         if (!self) co_return;
         if (marked.sent && !marked.failure) {
             self->closeExternalRefund(paymentID);

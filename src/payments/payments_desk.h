@@ -137,6 +137,9 @@ public:
     // The history row offers its refund (refund state and no refund write held for it).
     bool canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const;
     bool canEditPayment(const PlazaPayment& payment) const;
+    // Why a refund of the payment made in Maverick may not be recorded now: one being recorded,
+    // or one whose marking is held (empty when it may).
+    QString maverickRefundRefusal(const QString& paymentID) const;
     void openRefundRequest(const PlazaPayment& payment);
     bool canReviewRefundRequest() const;
     QString refundRequestMessage() const;

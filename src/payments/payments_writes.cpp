@@ -50,6 +50,7 @@ QString planKey(const PlazaPaymentPlanDraft& draft) {
 QString planChangeKey(const QString& planID) { return kKeys + QStringLiteral("planChange/") + planID; }
 QString refundRequestKey(const QString& paymentID) { return kKeys + QStringLiteral("refundRequest/") + paymentID; }
 QString decisionKey(const QString& requestID) { return kKeys + QStringLiteral("decision/") + requestID; }
+QString maverickRefundKey(const QString& paymentID) { return kKeys + QStringLiteral("maverickRefund/") + paymentID; }
 QString recordKey(const QString& clientID, const QString& reference) {
     return kKeys + QStringLiteral("record/") + clientID + u'/' + reference;
 }
@@ -236,7 +237,9 @@ PlazaWrite refundRequestWrite(const QString& paymentID, const QString& clientNam
     return w;
 }
 
-PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action, bool fromMaverick) {
+PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action,
+                         const QString& maverickPayment) {
+    const bool fromMaverick = !maverickPayment.isEmpty();
     PlazaWrite w;
     w.key = decisionKey(requestID);
     w.shows = PlazaWrite::Shows::set;
@@ -261,6 +264,7 @@ PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, co
         w.missed = QStringLiteral("The refund request") + of +
                    QStringLiteral(" was saved but not marked refunded. Finish it under Refund requests with "
                                   "\u201CMark refunded in Maverick\u2026\u201D; nothing was recorded twice.");
+        w.detail = QJsonObject{{QStringLiteral("maverick_payment"), maverickPayment}};
     } else {
         w.notice = QStringLiteral("A decision on the refund request") + of +
                    QStringLiteral(" may have been recorded without an answer. Refresh to see it before deciding again.");

@@ -51,6 +51,8 @@ QString planKey(const PlazaPaymentPlanDraft& draft);
 QString planChangeKey(const QString& planID);
 QString refundRequestKey(const QString& paymentID);
 QString decisionKey(const QString& requestID);
+// Recording a refund made in Maverick of a payment, both steps: one recording at a time.
+QString maverickRefundKey(const QString& paymentID);
 QString recordKey(const QString& clientID, const QString& reference);
 QString editKey(const QString& paymentID);
 QString baselineKey();
@@ -88,9 +90,10 @@ PlazaWrite planChangeWrite(const PlazaPaymentSchedule& plan, const QString& acti
 // `fromMaverick`: the owner records a refund already made in Maverick (a request marked done at once).
 PlazaWrite refundRequestWrite(const QString& paymentID, const QString& clientName, qint64 cents, const QString& reason,
                               const std::optional<PlazaRefundRequests>& requests, bool fromMaverick = false);
-// `fromMaverick`: the second step of a refund made in Maverick (its request was just saved).
+// `maverickPayment`: the second step of a refund made in Maverick of that payment (its request
+// was just saved); empty for a decision from the decision sheet.
 PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action,
-                         bool fromMaverick = false);
+                         const QString& maverickPayment = {});
 PlazaWrite recordWrite(const PlazaPaymentRecordDraft& draft, const QString& clientName,
                        const std::optional<QList<PlazaPayment>>& ledger);
 PlazaWrite editWrite(const QString& paymentID, const PlazaPaymentEditDraft& draft);

@@ -370,6 +370,39 @@ public:
     }
 };
 
+// The owner records a $50.00 refund of a Maverick payment made in Maverick's dashboard: its
+// request is saved, then marked refunded with Maverick's reference (the write driven here).
+class MaverickRefundDrive : public DecisionDrive {
+public:
+    explicit MaverickRefundDrive(PlazaTestClient& c) : DecisionDrive(c) {}
+    // The new request's marking (the request itself goes to the bare path).
+    QByteArray path() const override { return "/api/payments-terminal/refund-requests/rr"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaPayment& p : *desk->ledger)
+            if (p.id == QLatin1String("provider-13")) desk->openExternalRefund(p);
+        ASSERT_TRUE(desk->externalRefundPayment.has_value());
+        desk->externalRefundAmount = QStringLiteral("50");
+        desk->externalRefundMaverickRef = QStringLiteral("Refund 5521");
+        desk->externalRefundReason = QStringLiteral("Late report");
+        desk->externalRefundDoneInMaverick = true;
+    }
+    void press() override { run(desk->recordExternalRefund()); }
+    bool says() const override {
+        return desk->notice.contains(doneWords) || desk->notice.startsWith(QLatin1String("Recorded the "));
+    }
+    // An earlier refund of the same payment, recorded with the same reference.
+    void addOlderTwin() override {
+        prependTo(client, "refunds", "requests",
+                  QJsonObject{{"id", "rr-older"}, {"payment_id", "provider-13"}, {"client_id", "c-1014"}, {"amount", 5000},
+                              {"reason", "Late report"}, {"status", "Refunded"}, {"requested_by_id", "u-1"},
+                              {"requested_by_name", "Owner"}, {"requested_at", "2026-12-01T10:00:00Z"},
+                              {"note", "Refund 5521"}, {"client_name", "Tidewater Coffee Roasters"}, {"reference", "Ref 1013"},
+                              {"paid_amount", 44500}, {"mine", true}});
+    }
+    bool keptTyping() override { return desk->externalRefundMaverickRef == QLatin1String("Refund 5521"); }
+};
+
 // The owner reconciles the external account to $12,000.00.
 class ReconcileDrive : public DeskDrive {
 public:
@@ -410,6 +443,8 @@ const PlazaWriteRows rows{
     // Sent from the decision sheet and, as the second step of a refund made in Maverick, from
     // that sheet: both through the desk's one sender of a decision (sendDecision).
     PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "decision", plazaDrive<DecisionDrive>()),
+    PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "refund made in Maverick",
+                        plazaDrive<MaverickRefundDrive>()),
     PlazaWriteRow::held("updatePayment", "PlazaPaymentsDesk", "edit", plazaDrive<EditDrive>()),
     PlazaWriteRow::held("setExternalBaseline", "PlazaPaymentsDesk", "baseline", plazaDrive<BaselineDrive>()),
     PlazaWriteRow::harmless("startCardSession",

@@ -1194,6 +1194,42 @@ TEST_F(PaymentsDesk, AHeldChargeIsLiftedOnlyByItsInvoiceLeavingTheOpenList) {
     EXPECT_EQ(count("POST", charge), 3);
 }
 
+// Two screens recording the same refund made in Maverick: the second is refused while the first
+// is on its way, through both its steps, so one request is saved and marked.
+TEST_F(PaymentsDesk, ARefundMadeInMaverickIsRecordedByOneScreenAtATime) {
+    signIn("u-1");
+    load();
+    PlazaPaymentsDesk other(client.api, [] {}, &urls, &clock);
+    other.load();
+    ASSERT_TRUE(waitUntil([&] { return !other.loadInFlight; }));
+    for (PlazaPaymentsDesk* d : {desk.get(), &other}) {
+        d->openExternalRefund(payment("provider-13"));
+        d->externalRefundAmount = "50";
+        d->externalRefundMaverickRef = "Refund 5521";
+        d->externalRefundReason = "Late report";
+        d->externalRefundDoneInMaverick = true;
+    }
+    // The marking is slow: the other screen presses between the two steps.
+    server.delayReplies("POST", "/api/payments-terminal/refund-requests/rr", 400);
+    desk->recordExternalRefund();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : server.requests())
+            if (r.method == "POST" && r.path.startsWith("/api/payments-terminal/refund-requests/rr")) return true;
+        return false;
+    }));
+    ASSERT_TRUE(desk->busy);
+    other.recordExternalRefund();
+    EXPECT_FALSE(other.error.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !desk->busy && !other.busy; }));
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 1);
+    int saved = 0;
+    for (const QJsonValue& v : stored(client).value("refunds").toObject().value("requests").toArray())
+        saved += v.toObject().value("payment_id").toString() == "provider-13" ? 1 : 0;
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
+}
+
 // Finishing a card entry whose card is kept on file may keep it twice: after a lost answer it is
 // not finished again until a read of the client's cards tells (the Refresh, or the sheet opened
 // again). A card not kept on file is only handed back: finishing it again holds nothing.
