@@ -309,6 +309,7 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
         const auto sentCents = [&w] { return w.match.value(QStringLiteral("amount")).toInteger(); };
         const QString key = reading.key;
         if (key.startsWith(markPaidHold(QString()))) {
+            if (m_unsentMarkPaid == w.record) m_unsentMarkPaid.clear();
             if (selectedInvoiceID == w.record && reference.trimmed() == w.detail.value(QStringLiteral("reference")).toString() &&
                 paidOn == w.detail.value(QStringLiteral("paid_on")).toString()) {
                 reference.clear();
@@ -676,9 +677,13 @@ void PlazaPaymentsDesk::followChargeInvoice() {
 // ---- marked paid -------------------------------------------------------------------------
 
 void PlazaPaymentsDesk::openMarkPaid(const PlazaOpenInvoice& invoice) {
+    // A marking of this invoice that was sent and did not go through keeps what was typed for it.
+    if (m_unsentMarkPaid != invoice.id || selectedInvoiceID != invoice.id) {
+        reference.clear();
+        paidOn = today();
+        m_unsentMarkPaid.clear();
+    }
     selectedInvoiceID = invoice.id;
-    reference.clear();
-    paidOn = today();
     showingRecord = true;
     emit changed();
 }
@@ -721,6 +726,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
+    m_unsentMarkPaid = invoice->id;
     emit changed();
     const auto [made, failure] = co_await plazaSettle(recordOfflineInvoicePayment(m_api, *invoice, ref, day));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
@@ -731,6 +737,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
     if (landing == PlazaWriteFlight::Landing::done && holds) holds->lift(chargeHold(invoice->id));
     if (!self) co_return;
     if (made) {
+        if (self->m_unsentMarkPaid == invoice->id) self->m_unsentMarkPaid.clear();
         // Said at once, whatever the reload after it meets: the payment is written.
         self->notice = QStringLiteral("Recorded the %1 payment (%2); %3\u2019s invoice was marked paid.")
                            .arg(plazaMoneyText(invoice->amount), ref, invoice->client_name);

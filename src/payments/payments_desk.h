@@ -365,4 +365,5 @@ private:
     QString m_unsentDecision;  // decision: the request's id and the action
     QString m_unsentExternal;  // refund made in Maverick: the payment's id
     QString m_unsentForm;      // the payment form: the edited payment's id, or "new"
+    QString m_unsentMarkPaid;  // marked paid: the invoice's id
 };

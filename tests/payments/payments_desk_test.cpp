@@ -1088,6 +1088,25 @@ TEST_F(PaymentsDesk, ASheetOpenedAgainAfterItsWriteDidNotGoThroughKeepsWhatWasTy
         EXPECT_TRUE(desk->refundNote.isEmpty());
         desk->pendingRefund.reset();
     }
+    {
+        SCOPED_TRACE("an invoice's marking refused");
+        const PlazaOpenInvoice inv = invoice("c-1005");
+        desk->openMarkPaid(inv);
+        desk->reference = "Check 1043";
+        desk->paidOn = "2026-12-15";
+        const QByteArray record = "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record";
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", record);
+        desk->recordInvoicePayment();
+        idle();
+        EXPECT_EQ(desk->error, "Ledger is locked.");
+        desk->openMarkPaid(inv);
+        EXPECT_EQ(desk->reference, "Check 1043");
+        EXPECT_EQ(desk->paidOn, "2026-12-15");
+        // Another invoice starts afresh.
+        desk->openMarkPaid(invoice("c-1006"));
+        EXPECT_TRUE(desk->reference.isEmpty());
+        EXPECT_EQ(desk->paidOn, "2026-12-16");
+    }
 }
 
 namespace {
