@@ -717,7 +717,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
     }
     const QString ref = reference.trimmed();
     const QString day = paidOn;
-    PlazaWriteFlight flight(m_api.holds(), plaza::payments::markPaidWrite(*invoice, ref, day));
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::markPaidWrite(*invoice, ref, day, ledger));
     if (!flight) {
         error = flight.refusal();
         emit changed();

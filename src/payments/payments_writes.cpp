@@ -142,15 +142,28 @@ PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, boo
     return w;
 }
 
-PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn) {
+PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn,
+                         const std::optional<QList<PlazaPayment>>& ledger) {
     PlazaWrite w;
     w.key = markPaidKey(invoice.id);
-    w.shows = PlazaWrite::Shows::gone;
-    w.list = invoicesList();
+    // The marking writes a payment of the invoice's client and amount with the reference and day
+    // sent: the history shows it as a new payment. The invoice leaving the open list alone does
+    // not tell it (a charge closes it too).
+    w.list = historyList();
+    w.match = QJsonObject{{QStringLiteral("client_id"), invoice.client_id},
+                          {QStringLiteral("amount"), cents(invoice.amount)},
+                          {QStringLiteral("status"), QStringLiteral("Paid")},
+                          {QStringLiteral("reference"), reference},
+                          {QStringLiteral("paid_on"), paidOn}};
+    madeAmong(w, ledger ? std::optional<QStringList>(plazaIdsOf(*ledger)) : std::nullopt);
     w.record = invoice.id;
     w.once = true;
-    w.notice = QStringLiteral("Marking %1 paid may have gone through without an answer. Refresh to see whether it did.")
-                   .arg(invoice.client_name);
+    w.notice = w.shows == PlazaWrite::Shows::nothing
+                   ? QStringLiteral("Marking %1 paid may have gone through without an answer, and Plaza cannot tell from "
+                                    "the history. Check it, then say you checked.")
+                         .arg(invoice.client_name)
+                   : QStringLiteral("Marking %1 paid may have gone through without an answer. Refresh to see whether it did.")
+                         .arg(invoice.client_name);
     w.happened = QStringLiteral("%1\u2019s invoice was marked paid; only Plaza\u2019s answer was lost.").arg(invoice.client_name);
     w.missed = QStringLiteral("%1\u2019s invoice was not marked paid. You can mark it paid again.").arg(invoice.client_name);
     w.detail = QJsonObject{{QStringLiteral("reference"), reference}, {QStringLiteral("paid_on"), paidOn}};
@@ -366,19 +379,21 @@ QList<PlazaSeen> seenBaseline(const PlazaExternalBalance& balance) {
 // ---- reads ---------------------------------------------------------------------------------
 
 void readInvoices(PlazaWriteHolds& holds, quint64 stamp, const PlazaOpenInvoices& invoices) {
-    // A held charge whose invoice was then marked paid, the marking held too or on its way: the
-    // invoice leaving the list settles the charge, and what it tells is the marking's (the user
-    // marked it paid once they had checked Maverick), not that the charge went through.
+    if (!holds.holdsOn(invoicesList())) return;
+    QList<PlazaSeen> seen = plazaSeenAll(invoices.invoices);
+    // A held charge whose invoice is being marked paid (the marking held too, or on its way):
+    // the invoice leaving the list does not tell which of the two closed it. The charge stays
+    // held, as if still listed, until the history tells of the marking (readHistory) or the
+    // marking lands.
     const QString charges = chargeKey(QString());
     for (const QString& key : holds.heldUnder(charges)) {
         const QString invoiceID = key.mid(charges.size());
         const QString marking = markPaidKey(invoiceID);
-        if ((!holds.isHeld(marking) && !holds.inFlight(marking)) || !holds.canSettle(key, stamp)) continue;
-        const bool listed = std::any_of(invoices.invoices.begin(), invoices.invoices.end(),
-                                        [&invoiceID](const PlazaOpenInvoice& i) { return i.id == invoiceID; });
-        if (!listed) holds.settle(key, stamp);
+        if (!holds.isHeld(marking) && !holds.inFlight(marking)) continue;
+        const bool listed = std::any_of(seen.begin(), seen.end(), [&invoiceID](const PlazaSeen& r) { return r.id == invoiceID; });
+        if (!listed) seen.append(PlazaSeen{invoiceID, {}});
     }
-    plazaReadList(holds, invoicesList(), stamp, invoices.invoices);
+    holds.read(invoicesList(), stamp, seen);
 }
 
 void readSchedules(PlazaWriteHolds& holds, quint64 stamp, const PlazaSchedules& schedules) {
@@ -386,7 +401,12 @@ void readSchedules(PlazaWriteHolds& holds, quint64 stamp, const PlazaSchedules& 
 }
 
 void readHistory(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaPayment>& ledger) {
-    plazaReadList(holds, historyList(), stamp, ledger);
+    const QString markings = markPaidKey(QString());
+    for (const PlazaWriteReading& r : plazaReadList(holds, historyList(), stamp, ledger)) {
+        // The invoice was marked paid by hand, which the user does once they checked Maverick:
+        // a charge of it held meanwhile is settled by that, not told as gone through.
+        if (r.happened && r.key.startsWith(markings)) holds.settle(chargeKey(r.key.mid(markings.size())), stamp);
+    }
     // A held charge is settled by its invoice leaving the open list alone; the history may only
     // say that it went through.
     for (const QString& key : holds.heldUnder(chargeKey(QString()))) {

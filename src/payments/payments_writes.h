@@ -6,7 +6,8 @@
 //   charge         gone from the open invoices; a still-listed invoice tells nothing (the charge
 //                  may be settling at the processor), so the hold stays until the invoice leaves
 //                  the list or the user says they checked; never sent twice after a clear answer
-//   mark paid      gone from the open invoices; still listed, it did not happen
+//   mark paid      a new payment of the invoice's client and amount with the reference and day
+//                  sent, in the history (the invoice leaving the open list alone does not tell it)
 //   new plan       a new plan of that client, title, amount and cadence (never its next day,
 //                  which the service moves); the same plan is never sent twice after a clear answer
 //   plan change    the plan holds the state the change sets
@@ -82,7 +83,9 @@ bool chargeShowsInHistory(const PlazaWrite& charge, const QList<PlazaPayment>& l
 // repeat may keep it twice); `cards`: the client's cards as the sheet had them (none: not read).
 PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, bool keeps,
                           const std::optional<QList<PlazaPaymentCard>>& cards);
-PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn);
+// `ledger`: the history as the press saw it (none when it was not read).
+PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn,
+                         const std::optional<QList<PlazaPayment>>& ledger);
 // `clientName`: the client as the service names it; `plans`: the plans as the press saw them.
 PlazaWrite planWrite(const PlazaPaymentPlanDraft& draft, const QString& clientName,
                      const std::optional<PlazaSchedules>& plans);

@@ -1249,6 +1249,37 @@ TEST_F(PaymentsDesk, ARefundMadeInMaverickIsRecordedByOneScreenAtATime) {
     EXPECT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
 }
 
+// A held marking is known by the payment it writes into the history: an invoice that leaves the
+// open list another way (charged elsewhere) does not read as marked paid.
+TEST_F(PaymentsDesk, AHeldMarkingIsKnownByItsPaymentNotByTheInvoiceLeavingTheList) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1005");
+    desk->openMarkPaid(inv);
+    desk->reference = "Check 1043";
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST",
+                     "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record");
+    desk->recordInvoicePayment();
+    idle();
+    ASSERT_TRUE(desk->isHeld(PlazaPaymentsDesk::markPaidHold(inv.id)));
+    // Charged from elsewhere meanwhile: the invoice leaves the list, a card payment comes in.
+    QJsonObject p = stored(client);
+    QJsonObject open = p.value("invoices").toObject();
+    QJsonArray list;
+    for (const QJsonValue& v : open.value("invoices").toArray())
+        if (v.toObject().value("id").toString() != inv.id) list.append(v);
+    open.insert("invoices", list);
+    p.insert("invoices", open);
+    store(client, p);
+    addHistoryRow(client, QJsonObject{{"id", "provider-elsewhere"}, {"client_id", inv.client_id}, {"document_id", inv.id},
+                                      {"amount", inv.amount}, {"currency", "USD"}, {"status", "Paid"},
+                                      {"reference", "Card charge"}, {"paid_on", "2026-12-16"},
+                                      {"client_name", inv.client_name}});
+    desk->notice.clear();
+    load();
+    EXPECT_FALSE(desk->notice.contains("was marked paid")) << desk->notice.toStdString();
+}
+
 // Finishing a card entry whose card is kept on file may keep it twice: after a lost answer it is
 // not finished again until a read of the client's cards tells (the Refresh, or the sheet opened
 // again). A card not kept on file is only handed back: finishing it again holds nothing.
