@@ -433,18 +433,18 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("createPaymentPlan", "PlazaPaymentsDesk", "new plan", plazaDrive<PlanDrive>()),
     PlazaWriteRow::held("recordPayment", "PlazaPaymentsDesk", "hand record", plazaDrive<RecordDrive>()),
     // The desk sends it from the refund request sheet and, as the first step of a refund made in
-    // Maverick, from that sheet: one write, one key, one sender (sendRefundRequest; the second
-    // step's decision shares the request's path, so the drive takes the request sheet).
+    // Maverick, from that sheet: one write, one key, one sender (sendRefundRequest). The drive
+    // takes the request sheet: the second step's path begins with the request's.
     PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", plazaDrive<RefundRequestDrive>()),
-    PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", plazaDrive<ReconcileDrive>()),
-    // The client holds these three after an unclear answer, as it does every write it states:
-    // each is driven like any held one.
-    PlazaWriteRow::held("managePaymentSchedule", "PlazaPaymentsDesk", "plan change", plazaDrive<PlanChangeDrive>()),
     // Sent from the decision sheet and, as the second step of a refund made in Maverick, from
-    // that sheet: both through the desk's one sender of a decision (sendDecision).
+    // that sheet: both through the desk's one sender of a decision (sendDecision), each driven.
     PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "decision", plazaDrive<DecisionDrive>()),
     PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "refund made in Maverick",
                         plazaDrive<MaverickRefundDrive>()),
+    PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", plazaDrive<ReconcileDrive>()),
+    // These three set a state, but the desk holds them after an unclear answer as it does every
+    // write it states (a read tells whether the state is the one sent): each is driven.
+    PlazaWriteRow::held("managePaymentSchedule", "PlazaPaymentsDesk", "plan change", plazaDrive<PlanChangeDrive>()),
     PlazaWriteRow::held("updatePayment", "PlazaPaymentsDesk", "edit", plazaDrive<EditDrive>()),
     PlazaWriteRow::held("setExternalBaseline", "PlazaPaymentsDesk", "baseline", plazaDrive<BaselineDrive>()),
     PlazaWriteRow::harmless("startCardSession",
