@@ -1280,6 +1280,62 @@ TEST_F(PaymentsDesk, AHeldMarkingIsKnownByItsPaymentNotByTheInvoiceLeavingTheLis
     EXPECT_FALSE(desk->notice.contains("was marked paid")) << desk->notice.toStdString();
 }
 
+// A held decision is known by the state it leaves the request in: "done" and "decline" by its
+// status, a withdrawal by the request no longer waiting for the owner, whatever the service
+// names that state; a request still waiting says it was not recorded.
+TEST_F(PaymentsDesk, AHeldDecisionIsKnownByTheStateItLeavesTheRequestIn) {
+    signIn("u-2");
+    load();
+    desk->openRefundRequest(payment("pay-22"));
+    desk->refundAmountText = "100";
+    desk->refundReason = "Charged twice";
+    desk->submitRefundRequest();
+    idle();
+    PlazaRefundRequest mine;
+    for (const auto& r : desk->refunds->requests)
+        if (r.mine && r.status == "Requested") mine = r;
+    ASSERT_FALSE(mine.id.isEmpty());
+    const QByteArray withdraw = "/api/payments-terminal/refund-requests/" + mine.id.toUtf8() + "/withdraw";
+    {
+        SCOPED_TRACE("still waiting");
+        desk->openDecision(mine, "withdraw");
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", withdraw);
+        desk->decideRefund();
+        idle();
+        ASSERT_TRUE(desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)));
+        desk->notice.clear();
+        load();
+        EXPECT_FALSE(desk->notice.contains("no longer open")) << desk->notice.toStdString();
+        if (desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)))
+            desk->liftHold(PlazaPaymentsDesk::decisionHold(mine.id));  // a read after the grace would tell
+    }
+    {
+        SCOPED_TRACE("withdrawn, under the service's own name for it");
+        desk->openDecision(mine, "withdraw");
+        server.loseReplies("POST", withdraw, PlazaLostReply::drop);
+        desk->decideRefund();
+        idle();
+        ASSERT_TRUE(desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)));
+        QJsonObject p = stored(client);
+        QJsonObject refunds = p.value("refunds").toObject();
+        QJsonArray list = refunds.value("requests").toArray();
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i).toObject().value("id").toString() == mine.id) {
+                QJsonObject r = list.at(i).toObject();
+                EXPECT_EQ(r.value("status").toString(), "Withdrawn");
+                r.insert("status", "Cancelled by requester");
+                list.replace(i, r);
+            }
+        refunds.insert("requests", list);
+        p.insert("refunds", refunds);
+        store(client, p);
+        load();
+        EXPECT_FALSE(desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)));
+        EXPECT_TRUE(desk->notice.contains("is no longer open; only")) << desk->notice.toStdString();
+        EXPECT_FALSE(desk->error.contains("was not recorded")) << desk->error.toStdString();
+    }
+}
+
 // Finishing a card entry whose card is kept on file may keep it twice: after a lost answer it is
 // not finished again until a read of the client's cards tells (the Refresh, or the sheet opened
 // again). A card not kept on file is only handed back: finishing it again holds nothing.
