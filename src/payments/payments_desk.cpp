@@ -319,7 +319,10 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
             // A plan the service answered for is refused again by its flight; one found by a read
             // lets go of what was typed.
             const auto draft = scheduleDraft();
-            if (!w.detail.value(QStringLiteral("accepted")).toBool() && draft && writes::planKey(*draft) == key) {
+            // Never under the user's hands: an open sheet keeps what it shows (the plan, made, is
+            // refused again by its flight).
+            if (!showingNewSchedule && !w.detail.value(QStringLiteral("accepted")).toBool() && draft &&
+                writes::planKey(*draft) == key) {
                 scheduleDescription.clear();
                 scheduleAmount.clear();
             }

@@ -485,6 +485,41 @@ TEST_F(PaymentsDesk, ANewPlanWhoseAnswerIsLostBlocksNewPlansButNotChanges) {
     EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
 }
 
+// A read that finds a held plan never clears the sheet the user has open, even when it holds
+// that plan again: the plan, made, is refused by its flight instead.
+TEST_F(PaymentsDesk, AReadThatFindsAHeldPlanLeavesAnOpenSheetAsItIs) {
+    signIn("u-1");
+    load();
+    const auto fill = [&] {
+        desk->prepareNewSchedule();
+        desk->scheduleClientQuery = "cedar";
+        desk->searchScheduleClients();
+        settle([&] { return !desk->scheduleClients.isEmpty(); });
+        desk->scheduleClientID = desk->scheduleClients.first().id;
+        desk->loadScheduleCards(desk->scheduleClientID);
+        settle([&] { return !desk->scheduleCardID.isEmpty(); });
+        desk->scheduleDescription = "Monthly care";
+        desk->scheduleAmount = "9.99";
+    };
+    fill();
+    desk->showingNewSchedule = false;  // "Review schedule", then the confirmation
+    server.loseReplies("POST", "/api/payments-terminal/plans", PlazaLostReply::drop);
+    desk->createSchedule();
+    idle();
+    ASSERT_TRUE(desk->scheduleUncertain());
+    fill();  // the sheet opened again, the same plan typed in
+    ASSERT_TRUE(desk->showingNewSchedule);
+    load();
+    EXPECT_FALSE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->notice.contains("was created; only")) << desk->notice.toStdString();
+    EXPECT_EQ(desk->scheduleDescription, "Monthly care");
+    EXPECT_EQ(desk->scheduleAmount, "9.99");
+    EXPECT_FALSE(desk->canReviewNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
+}
+
 TEST_F(PaymentsDesk, ANewPlanAcceptedWhoseListDoesNotComeStaysUnclearUntilAReadShowsIt) {
     signIn("u-1");
     load();
