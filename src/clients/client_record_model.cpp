@@ -73,12 +73,6 @@ bool PlazaClientRecordModel::uncertainTask() const {
     return m_api.holds().isHeld(clientPrefix(m_in.clientID) + QStringLiteral("task"));
 }
 
-void PlazaClientRecordModel::clearUncertainTask() {
-    if (!uncertainTask()) return;
-    m_api.holds().lift(clientPrefix(m_in.clientID) + QStringLiteral("task"));
-    emit changed();
-}
-
 void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta) {
     m_in.meta = std::move(meta);
     emit changed();
@@ -124,11 +118,28 @@ QString PlazaClientRecordModel::unclearNotice() const {
     return m_api.holds().noticesUnder(clientPrefix(m_in.clientID)).join(QLatin1Char(' '));  // in the order of the keys
 }
 
-void PlazaClientRecordModel::acknowledgeUnclear() {
-    const QStringList keys = m_api.holds().heldUnder(clientPrefix(m_in.clientID));
-    if (keys.isEmpty()) return;
-    for (const QString& key : keys) m_api.holds().lift(key);
-    emit changed();
+QList<PlazaClientRecordModel::Held> PlazaClientRecordModel::held() const {
+    QList<Held> out;
+    for (const QString& key : m_api.holds().heldUnder(clientPrefix(m_in.clientID)))
+        if (const auto hold = m_api.holds().held(key))
+            out.append(Held{key, hold->notice, hold->write.shows == PlazaWrite::Shows::nothing});
+    return out;
+}
+
+std::optional<PlazaClientRecordModel::Held> PlazaClientRecordModel::heldOf(Write write) const {
+    const QStringList keys = m_api.holds().heldUnder(keyOf(write));
+    if (keys.isEmpty()) return std::nullopt;
+    const auto hold = m_api.holds().held(keys.first());
+    if (!hold) return std::nullopt;
+    return Held{keys.first(), hold->notice, hold->write.shows == PlazaWrite::Shows::nothing};
+}
+
+void PlazaClientRecordModel::liftHeld(const QString& key) {
+    // Only a hold of this client that no read can tell about: the others wait for the read.
+    if (!key.startsWith(clientPrefix(m_in.clientID))) return;
+    const auto hold = m_api.holds().held(key);
+    if (!hold || hold->write.shows != PlazaWrite::Shows::nothing) return;
+    m_api.holds().lift(key);  // the holds' change redraws the page
 }
 
 void PlazaClientRecordModel::dismissWriteNotice() {
@@ -454,7 +465,7 @@ QCoro::Task<void> PlazaClientRecordModel::runFlight(PlazaWrite write, std::funct
     if (!flight) {
         setSaving(false);
         // Held: the notice above the cards says what to check; on its way or done: say so.
-        if (m_api.holds().isHeld(write.key)) emit unclearRefused();
+        if (m_api.holds().isHeld(write.key)) emit unclearRefused(write.key);
         else setActionError(flight.refusal());
         co_return;
     }

@@ -103,12 +103,21 @@ bool PlazaCustomerProfileModel::refused(Write write) const {
     return false;
 }
 
-void PlazaCustomerProfileModel::acknowledgeUnclear() {
-    if (unclearPrefix().isEmpty()) return;
-    const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
-    if (keys.isEmpty()) return;
-    for (const QString& key : keys) m_api.holds().lift(key);
-    emit changed();
+QList<PlazaCustomerProfileModel::Held> PlazaCustomerProfileModel::held() const {
+    QList<Held> out;
+    if (unclearPrefix().isEmpty()) return out;
+    for (const QString& key : m_api.holds().heldUnder(unclearPrefix()))
+        if (const auto hold = m_api.holds().held(key))
+            out.append(Held{key, hold->notice, hold->write.shows == PlazaWrite::Shows::nothing});
+    return out;
+}
+
+void PlazaCustomerProfileModel::liftHeld(const QString& key) {
+    // Only a hold of the shown client that no read can tell about: the others wait for the read.
+    if (unclearPrefix().isEmpty() || !key.startsWith(unclearPrefix())) return;
+    const auto hold = m_api.holds().held(key);
+    if (!hold || hold->write.shows != PlazaWrite::Shows::nothing) return;
+    m_api.holds().lift(key);  // the holds' change redraws the sheet
 }
 
 void PlazaCustomerProfileModel::applyReadings(const QList<PlazaWriteReading>& readings, quint64 generation) {

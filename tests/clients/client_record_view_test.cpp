@@ -211,7 +211,7 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("moveStage"));
 
     // When its answer is lost and the record cannot be read again to tell, "Move stage" is held
-    // back and the keyboard goes to "I checked".
+    // back and the keyboard goes to the notice's "Check again" (a read tells; no "I checked").
     client.server.loseReplies("POST", "/api/rir360/clients/c1/stage", PlazaLostReply::unreadable, 1);
     for (int i = 0; i < 2; ++i)
         client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", "/api/rir360/clients/c1");
@@ -220,7 +220,8 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("unclearChecked"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("unclearRecheck"));
+    EXPECT_FALSE(view->findChild<QWidget*>("unclearChecked"));
     auto* notice = view->findChild<QWidget*>("unclearNotice");
     ASSERT_TRUE(notice);
     EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
