@@ -570,7 +570,11 @@ QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
         if (!confirm.file) co_return;
         const QString fileID = confirm.file->id;
         write = PlazaCRMWrites::deleteFile(clientID, fileID);
-        send = [api, fileID]() -> QCoro::Task<void> { co_await deleteRecordFile(*api, fileID); };
+        send = [api, clientID, fileID]() -> QCoro::Task<void> {
+            co_await deleteRecordFile(*api, fileID);
+            // Removed: an upload that made this file may attach it again.
+            PlazaCRMWrites::fileRemoved(api->holds(), clientID, fileID);
+        };
         after = [self]() -> QCoro::Task<void> {
             if (self) co_await self->reload();
             if (self) co_await self->loadTimeline();
@@ -782,17 +786,25 @@ QCoro::Task<void> PlazaClientRecordModel::attachFile(QString path) {
     PlazaAPI* api = &m_api;
     const QString name = info.fileName();
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> send = [api, id, name, data]() -> QCoro::Task<void> {
-        co_await uploadRecordFile(*api, id, name, data);
+    const PlazaCRMWrites::Before before =
+        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
+                  : std::nullopt;
+    const PlazaWrite write = PlazaCRMWrites::upload(id, name, data.size(), before);
+    // The same file on the record already: say so in plain words, and send nothing.
+    if (m_api.holds().isDone(write.key)) {
+        setActionError(PlazaCRMWrites::alreadyAttached(name));
+        co_return;
+    }
+    const std::function<QCoro::Task<void>()> send = [api, id, name, data, write]() -> QCoro::Task<void> {
+        const PlazaCreatedID made = co_await uploadRecordFile(*api, id, name, data);
+        // The file made is what keeps the upload final (whatever became of the page).
+        PlazaCRMWrites::uploaded(api->holds(), write, made.id);
     };
     const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->reload();
         if (self) co_await self->loadTimeline();
     };
-    const PlazaCRMWrites::Before before =
-        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
-                  : std::nullopt;
-    auto task = runFlight(PlazaCRMWrites::upload(id, name, data.size(), before), send, after);
+    auto task = runFlight(write, send, after);
     co_await std::move(task);
 }
 

@@ -840,17 +840,26 @@ QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray da
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
     PlazaAPI* api = &m_api;
-    std::function<QCoro::Task<void>()> send = [api, id, name, data]() -> QCoro::Task<void> {
-        auto request = uploadRecordFile(*api, id, name, data);
-        co_await std::move(request);
-    };
     // The upload may have gone through; a second one would store the file twice.
     const PlazaCRMWrites::Before before =
         m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
                   : std::nullopt;
+    const PlazaWrite stated = PlazaCRMWrites::upload(id, name, data.size(), before);
+    // The same file on the record already: say so in plain words, and send nothing.
+    if (!m_busy && m_api.holds().isDone(stated.key)) {
+        m_error = PlazaCRMWrites::alreadyAttached(name);
+        emit changed();
+        co_return;
+    }
+    std::function<QCoro::Task<void>()> send = [api, id, name, data, stated]() -> QCoro::Task<void> {
+        auto request = uploadRecordFile(*api, id, name, data);
+        const PlazaCreatedID made = co_await std::move(request);
+        // The file made is what keeps the upload final (whatever became of the sheet).
+        PlazaCRMWrites::uploaded(api->holds(), stated, made.id);
+    };
     WriteRule rule;
     rule.unclearReloads = true;
-    auto written = write(PlazaCRMWrites::upload(id, name, data.size(), before), std::move(send), rule);
+    auto written = write(stated, std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     // Uploaded: read the record again for the new list.
