@@ -8,6 +8,7 @@
 #include "api/plaza_api.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,11 +83,36 @@ QString plaza::mailbox::customerHoldKey(const QString& draftKey) { return QStrin
 
 QString plaza::mailbox::draftSendKey(const QString& draftID) { return QStringLiteral("mail.draft.send/") + draftID; }
 
-QString plaza::mailbox::draftRequestKey(const PlazaMailReplyDraft& draft) {
+namespace {
+
+// How many sends of each draft from its card were taken back, kept beside the holds (on the API
+// client, so every Email screen builds the same key).
+class DraftSendsUndone : public QObject {
+public:
+    explicit DraftSendsUndone(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("mail.draftSendsUndone")); }
+    static DraftSendsUndone* find(const PlazaWriteHolds& holds) {
+        for (QObject* child : holds.children())
+            if (auto* undone = dynamic_cast<DraftSendsUndone*>(child)) return undone;
+        return nullptr;
+    }
+    QHash<QString, int> undone;
+};
+
+}  // namespace
+
+QString plaza::mailbox::draftRequestKey(const PlazaWriteHolds& holds, const PlazaMailReplyDraft& draft) {
     static const QUuid space = QUuid::fromString(QStringLiteral("{5d3c1f0e-7b52-4c4e-9a35-2f6b0c8d9e71}"));
-    return QUuid::createUuidV5(space, QStringLiteral("mail.draft.send/") + draft.id + u'/' + draft.messageId)
-        .toString(QUuid::WithoutBraces)
-        .toUpper();
+    QString name = QStringLiteral("mail.draft.send/") + draft.id + u'/' + draft.messageId;
+    if (const DraftSendsUndone* undone = DraftSendsUndone::find(holds); undone && undone->undone.value(draft.id) > 0)
+        name += u'/' + QString::number(undone->undone.value(draft.id));
+    return QUuid::createUuidV5(space, name).toString(QUuid::WithoutBraces).toUpper();
+}
+
+void plaza::mailbox::draftSendUndone(PlazaWriteHolds& holds, const QString& draftID) {
+    DraftSendsUndone* undone = DraftSendsUndone::find(holds);
+    if (!undone) undone = new DraftSendsUndone(&holds);
+    ++undone->undone[draftID];
+    holds.forgetDone(draftSendKey(draftID));
 }
 
 QString plaza::mailbox::threadList(const QString& threadID) { return QStringLiteral("mail.thread/") + threadID; }

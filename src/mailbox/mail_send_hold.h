@@ -47,8 +47,13 @@ QString composerHoldKey(const std::optional<QString>& replyThread);
 QString customerHoldKey(const QString& draftKey);
 QString draftSendKey(const QString& draftID);
 // The idempotency key of the draft card's send of `draft`: the same for every press, so two
-// presses can never queue two messages.
-QString draftRequestKey(const PlazaMailReplyDraft& draft);
+// presses can never queue two messages, until a send of it is taken back (Undo send): the next
+// send of it is then a new message under a new key (under the old one the service would answer
+// with the send it took back).
+QString draftRequestKey(const PlazaWriteHolds& holds, const PlazaMailReplyDraft& draft);
+// A send of the draft from its card was taken back: it was not sent, so the card may send it
+// again (once), under a new key.
+void draftSendUndone(PlazaWriteHolds& holds, const QString& draftID);
 
 // The lists a send shows in: a thread's messages, and the threads of Sent.
 QString threadList(const QString& threadID);

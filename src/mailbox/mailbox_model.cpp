@@ -697,6 +697,7 @@ void PlazaMailboxModel::openComposition(QString recipient, QString subject, QStr
     m_composeError.clear();
     m_sendKey = newSendKey();
     m_queued.reset();
+    m_queuedDraft.reset();
     m_queuedRecipients.clear();
     m_sending = false;
     m_undoing = false;
@@ -1139,6 +1140,7 @@ QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optiona
     switch (landing) {
     case PlazaWriteFlight::Landing::done:
         m_queued = *queued;
+        m_queuedDraft = card ? std::optional<QString>(card->id) : std::nullopt;
         m_queuedRecipients = mail.to;
         m_sentWith = fingerprint;
         break;
@@ -1215,11 +1217,21 @@ QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
     if (!flight) co_return;
     QPointer<PlazaMailboxModel> self(this);
     const quint64 composition = m_composition;
+    PlazaAPI& api = m_api;
+    // The agent draft this send took from its card: taken back, it was not sent.
+    const std::optional<QString> draftID =
+        m_queued && m_queued->sendId == queued.sendId ? m_queuedDraft : std::optional<QString>();
     m_undoing = true;
     emit composerChanged();
     const auto [answer, error] = co_await plazaSettle(cancelMailSend(m_api, queued.sendId));
     flight.land(error);
+    // The card may send its draft again (once, under a new key), whatever became of the screen.
+    if (draftID && !error && answer.value_or(false)) plaza::mailbox::draftSendUndone(api.holds(), *draftID);
     if (!self) co_return;
+    if (draftID && !error && answer.value_or(false)) {
+        m_sentDrafts.remove(*draftID);
+        emit draftsChanged();  // the card's Send is on again
+    }
     if (composition != m_composition) co_return;
     const bool cancelled = answer.value_or(false);
     m_undoing = false;
@@ -1234,6 +1246,7 @@ QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
         m_undoUnclear.clear();
         // The edited message goes out as a new send, never merged into the cancelled one.
         m_queued.reset();
+        m_queuedDraft.reset();
         m_queuedRecipients.clear();
         m_sendKey = newSendKey();
         m_sentWith.clear();
@@ -1325,7 +1338,7 @@ QCoro::Task<void> PlazaMailboxModel::sendDraft(PlazaMailReplyDraft draft, PlazaM
     }
     editDraft(draft, thread);
     // Every send of this draft from its card carries one key: the service queues it once.
-    m_sendKey = plaza::mailbox::draftRequestKey(draft);
+    m_sendKey = plaza::mailbox::draftRequestKey(m_api.holds(), draft);
     co_await sendComposition(true, draft);
 }
 

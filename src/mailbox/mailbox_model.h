@@ -335,6 +335,7 @@ private:
     std::optional<QString> m_replyMessageID;
     QString m_sendKey;
     std::optional<PlazaMailQueued> m_queued;
+    std::optional<QString> m_queuedDraft;  // the agent draft m_queued sent from its card, if any
     QList<QString> m_queuedRecipients;
     bool m_sending = false;
     bool m_undoing = false;

@@ -1036,6 +1036,45 @@ TEST(MailboxSendHolds, TheDraftCardSendsItsDraftOnce) {
     EXPECT_EQ(s.methods().count("mail.send"), 1);
 }
 
+// Undo send of the draft card's send takes the message back: the draft was not sent, so the card
+// may send it again (also on the screen opened anew), and that send is a message the queue
+// keeps (a new key: under the first the service would answer with the send taken back). Each
+// press still sends once.
+TEST(MailboxSendHolds, AfterUndoSendTheDraftCardSendsItsDraftAgainOnce) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+    const QString firstSend = s.model->queued()->sendId;
+    int drafts = 0;
+    QObject::connect(s.model.get(), &PlazaMailboxModel::draftsChanged, [&] { ++drafts; });
+    runTask(s.model->undoSend(*s.model->queued()));
+    ASSERT_FALSE(s.model->queued());
+    EXPECT_FALSE(s.model->draftSent(draft));
+    EXPECT_TRUE(s.model->maySendDraft(draft));
+    EXPECT_GE(drafts, 1) << "the card is drawn again with its Send on";
+    auto other = s.another();
+    EXPECT_TRUE(other->maySendDraft(draft));
+
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->sendDraft(draft, *s.model->thread()));
+    PlazaMailboxModel::spawn(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(waitUntil([&] { return s.model->queued().has_value(); })) << s.model->composeError().toStdString();
+    EXPECT_NE(s.model->queued()->sendId, firstSend);
+    EXPECT_EQ(outboxOf(s).size(), 2);
+    EXPECT_EQ(s.methods().count("mail.send"), 2);
+    bool kept = false;
+    for (const QJsonValue& q : sendsOf(s))
+        kept = kept || (q.toObject().value("sendId").toString() == s.model->queued()->sendId && q.toObject().value("queued").toBool());
+    EXPECT_TRUE(kept) << "the second send is a message the queue keeps";
+    EXPECT_FALSE(s.model->maySendDraft(draft));
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_EQ(s.methods().count("mail.send"), 2);
+}
+
 // A new message the service never took (the gateway answered first): a read of Sent after the
 // queue time shows it missing, and the corrected message then goes once under a new key.
 TEST(MailboxSendHolds, AChangedMessageGoesOnceSentShowsTheFirstDidNot) {
