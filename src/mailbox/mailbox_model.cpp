@@ -1400,12 +1400,18 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                                                 "conversation with Quill; Generate waits until it can be read.");
             PlazaAPI& api = m_api;
             const QString key = plaza::mailbox::generateHoldKey(threadID);
+            // Quill has the request for this reply already: asking again would draft it twice.
+            if (m_generatedFor == composition) co_return finish(drafting);
+            const auto reached = [this, composition, &drafting, &finish] {
+                m_generatedFor = composition;
+                finish(drafting);
+            };
             // An earlier request whose answer was lost goes again only once the conversation with
             // Quill shows it did not arrive.
             if (api.holds().isHeld(key)) {
                 const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
                 if (!self || gone()) co_return;
-                if (check == plaza::mailbox::SendCheck::sent) co_return finish(drafting);
+                if (check == plaza::mailbox::SendCheck::sent) co_return reached();
                 if (check == plaza::mailbox::SendCheck::unknown) co_return finish(lost);
             }
             PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt));
@@ -1420,10 +1426,11 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                 if (!self || gone()) co_return;
                 if (check == plaza::mailbox::SendCheck::notSent)
                     co_return finish(QStringLiteral("The request did not reach Quill. Try Generate again."));
-                co_return finish(check == plaza::mailbox::SendCheck::sent ? drafting : lost);
+                if (check == plaza::mailbox::SendCheck::sent) co_return reached();
+                co_return finish(lost);
             }
             if (!self || gone()) co_return;
-            co_return finish(drafting);
+            co_return reached();
         }
         for (int poll = 0; poll < 20; ++poll) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_pollMs));

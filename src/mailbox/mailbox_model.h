@@ -355,6 +355,9 @@ private:
     QSet<QString> m_sentDrafts;  // drafts a read found sent from their card
     bool m_draftsEnabled = false;
     bool m_generating = false;
+    // The composition whose reply Quill was asked to draft (the request reached it): Generate
+    // asks once per reply being written; a reply opened anew may ask again.
+    quint64 m_generatedFor = 0;
     QString m_askText;
     QString m_askNote;
     bool m_asking = false;

@@ -1178,6 +1178,27 @@ TEST(MailboxAgentHolds, AGenerateWhoseAnswerWasLostSaysQuillIsDrafting) {
     EXPECT_EQ(agentAsks(s), 1);
 }
 
+// Generate asks Quill once for the reply being written: pressed again (after a clear answer, or
+// after a lost one the conversation shows arrived) nothing more goes and the composer says Quill
+// is drafting it; a reply opened anew may ask again.
+TEST(MailboxAgentHolds, GenerateAsksQuillOncePerReply) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the answer lost" : "a clear answer");
+        SandboxMail s;
+        s.openWithDrafts("t2");
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        if (lost) s.client.server.loseReplies("POST", "/api/agent-requests", PlazaLostReply::drop, 1);
+        runTask(s.model->generateReply());
+        runTask(s.model->generateReply());
+        EXPECT_EQ(agentAsks(s), 1);
+        EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
+        s.model->closeComposer();
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        runTask(s.model->generateReply());
+        EXPECT_EQ(agentAsks(s), 2);
+    }
+}
+
 // A question or a Generate whose answer was lost, while the conversation with Quill cannot be read
 // either: pressed again (the same words or others) nothing more goes to Quill until a read shows
 // whether the first arrived; that read, once it works, shows it did, and still nothing more goes.
