@@ -160,8 +160,16 @@ void PlazaClientRecordModel::applyReadings(const QList<PlazaWriteReading>& readi
 }
 
 std::optional<QStringList> PlazaClientRecordModel::timelineIDs() const {
-    if (!m_timeline) return std::nullopt;
-    return plazaIdsOf(m_timeline->events);
+    // The entries a read of the whole activity may show already: a page filtered to one kind
+    // leaves out the others, so the whole first page as last read counts too; none read, a new
+    // entry cannot be told from an older twin.
+    std::optional<QStringList> ids = m_activityIDs;
+    if (m_timeline && (ids || m_timelineKind.isEmpty())) {
+        if (!ids) ids = QStringList();
+        for (const QString& id : plazaIdsOf(m_timeline->events))
+            if (!ids->contains(id)) ids->append(id);
+    }
+    return ids;
 }
 
 std::optional<QString> PlazaClientRecordModel::draftEventID(const QString& messageID) const {
@@ -251,6 +259,7 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
         ++m_revision;
         m_timeline.reset();
         m_firstPage.clear();
+        m_activityIDs.reset();
     }
     emit changed();
     const QString id = m_in.clientID;
@@ -372,6 +381,7 @@ QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
     if (!self) co_return;
     if (page) {
         self->m_firstPage = plazaIdsOf(page->events);
+        if (kind.isEmpty()) self->m_activityIDs = self->m_firstPage;
         self->applyReadings(readings);
         if (self->m_timelineKind != kind) co_return;  // the filter changed meanwhile
         self->m_timeline = std::move(*page);

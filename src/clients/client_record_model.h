@@ -199,6 +199,9 @@ private:
     bool m_archived = false;
     std::optional<PlazaRIR360Timeline> m_timeline;
     QStringList m_firstPage;  // the ids of the activity's first page as last read
+    // The ids of the whole activity's first page as last read (no kind filter): a new entry is
+    // told apart from these, since a filtered page does not show the twins of another kind.
+    std::optional<QStringList> m_activityIDs;
     QString m_timelineKind;
     QString m_timelineError;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;

@@ -57,6 +57,7 @@ protected:
     std::unique_ptr<PlazaClientRecordModel> model;
     QString profileID = kID;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTaskCreate;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTimeline;
     // An archive takes the record away, as the service does, when asked to.
     bool archiveRemoves = false;
     bool removed = false;
@@ -76,7 +77,8 @@ protected:
             }
             return PlazaHttpResponse::json(p);
         };
-        server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest& r) {
+        server.route("GET", "/api/rir360/clients/:id/timeline", [this](const PlazaHttpRequest& r) {
+            if (onTimeline) return onTimeline(r);
             return PlazaHttpResponse::json(timelineJson(r.queryValue("kind"), true));
         });
         server.route("GET", "/api/rir360/clients/:id", profile);
@@ -640,6 +642,30 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             EXPECT_EQ(sent(c.method, c.path).size(), 2);
         }
     }
+}
+
+// A note saved while the activity is filtered to calls, its answer lost before the service made
+// it: an older note with the same words, which the filtered page does not show, is not the note.
+// The whole activity read again says the note was not saved, and it may be saved again.
+TEST_F(ClientRecordModel, ATwinOfAnotherKindHiddenByTheFilterIsNotTheWrite) {
+    onTimeline = [](const PlazaHttpRequest& r) {
+        const bool calls = r.queryValue("kind") == "call";
+        const QJsonObject e{{"id", calls ? "ev-call" : "ev-old"}, {"kind", calls ? "call" : "note"},
+                            {"at", "2025-03-01T10:00:00Z"}, {"title", calls ? "Call" : "Note"},
+                            {"body", calls ? "Booked." : "Hi"}, {"actor", ""}};
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray{e}}, {"more", false}});
+    };
+    runTask(model->load());
+    model->setTimelineKind("call");
+    ASSERT_TRUE(waitUntil([&] { return model->timeline() && model->timeline()->events.value(0).id == "ev-call"; }));
+    server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", kPath + "/notes");
+    EXPECT_ANY_THROW(runTask(model->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}})));
+    ASSERT_TRUE(model->refused(PlazaClientRecordModel::Write::note));
+    model->setTimelineKind("");
+    ASSERT_TRUE(waitUntil([&] { return !model->refused(PlazaClientRecordModel::Write::note); })) << model->writeNotice().toStdString();
+    EXPECT_EQ(model->writeNotice(), "The note was not saved. You can save it again.");
+    runTask(model->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}));
+    EXPECT_EQ(sent("POST", kPath + "/notes").size(), 2);  // the one the gateway refused, and this
 }
 
 TEST_F(ClientRecordModel, RepliesForAnotherClientAndOldFiltersAreDropped) {
