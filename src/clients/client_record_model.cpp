@@ -244,6 +244,11 @@ bool PlazaClientRecordModel::adopt(const PlazaRIR360Profile& reply) {
     return true;
 }
 
+QCoro::Task<void> PlazaClientRecordModel::adoptSaved(std::shared_ptr<std::optional<PlazaRIR360Profile>> saved) {
+    if (!saved || !*saved || !adopt(**saved)) co_return;
+    co_await callOnChanged();
+}
+
 QCoro::Task<void> PlazaClientRecordModel::callOnChanged() {
     if (!m_in.onChanged) co_return;
     auto onChanged = m_in.onChanged;
@@ -458,6 +463,18 @@ QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()>
     self->setSaving(false);
 }
 
+QCoro::Task<void> PlazaClientRecordModel::followUp(std::function<QCoro::Task<void>()> after) {
+    // What follows a write done (the record adopted, read again, the boards told) is not the
+    // write: a failure of it never makes the write look failed or unclear.
+    QPointer<PlazaClientRecordModel> self(this);
+    try {
+        co_await after();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self && PlazaAPIError::isSignedOut(error) && self->m_in.signedOut) self->m_in.signedOut();
+    }
+}
+
 QCoro::Task<void> PlazaClientRecordModel::readAfterUnclear() {
     QPointer<PlazaClientRecordModel> self(this);
     co_await reload();
@@ -491,7 +508,7 @@ QCoro::Task<void> PlazaClientRecordModel::runFlight(PlazaWrite write, std::funct
     switch (landing) {
     case PlazaWriteFlight::Landing::done:
         self->setActionError({});
-        if (after) co_await after();
+        if (after) co_await followUp(after);
         break;
     case PlazaWriteFlight::Landing::signedOut:
         if (self->m_in.signedOut) self->m_in.signedOut();
@@ -527,7 +544,7 @@ QCoro::Task<void> PlazaClientRecordModel::sheetFlight(PlazaWrite write, std::fun
     }
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (landing == PlazaWriteFlight::Landing::done) {
-        if (self && after) co_await after();
+        if (self && after) co_await self->followUp(after);
         co_return;
     }
     if (landing != PlazaWriteFlight::Landing::unclear || !self) std::rethrow_exception(error);
@@ -613,9 +630,10 @@ QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
         for (auto it = custom.cbegin(); it != custom.cend(); ++it) map.insert(it.key(), it.value());
         const QJsonObject fields{{QStringLiteral("custom"), map}};
         write = PlazaCRMWrites::update(clientID, fields);
-        send = [self, api, clientID, fields]() -> QCoro::Task<void> {
-            const PlazaRIR360Profile reply = co_await rir360Update(*api, clientID, fields);
-            if (self && self->adopt(reply)) co_await self->callOnChanged();
+        auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+        send = [api, clientID, fields, saved]() -> QCoro::Task<void> { *saved = co_await rir360Update(*api, clientID, fields); };
+        after = [self, saved]() -> QCoro::Task<void> {
+            if (self) co_await self->adoptSaved(saved);
         };
         break;
     }
@@ -650,11 +668,12 @@ QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
     const QString id = m_in.clientID;
     // The record's version goes along, so a stage picked over a newer edit is refused.
     const std::optional<qint64> version = m_profile->record.version;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, label, version]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360ChangeStage(*api, id, label, version);
-        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, label, version, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360ChangeStage(*api, id, label, version);
     };
-    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>()> after = [self, saved]() -> QCoro::Task<void> {
+        if (self) co_await self->adoptSaved(saved);
         if (self) co_await self->loadTimeline();
     };
     auto task = runFlight(PlazaCRMWrites::stage(id, label), send, after);
@@ -669,14 +688,15 @@ QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
     PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
     const DealForm sent = m_form;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, changes, sent]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360Update(*api, id, changes);
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, changes, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360Update(*api, id, changes);
+    };
+    const std::function<QCoro::Task<void>()> after = [self, id, sent, saved]() -> QCoro::Task<void> {
         if (!self) co_return;
         // What was sent is saved: those fields follow the record as stored; typed since, kept.
         if (self->m_formBase && self->m_formClient == id) self->m_formBase = sent;
-        if (self->adopt(reply)) co_await self->callOnChanged();
-    };
-    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
+        co_await self->adoptSaved(saved);
         if (self) co_await self->loadTimeline();
     };
     auto task = runFlight(PlazaCRMWrites::update(id, changes), send, after);
@@ -849,11 +869,14 @@ QCoro::Task<void> PlazaClientRecordModel::saveDetails(qint64 version, std::optio
     QPointer<PlazaClientRecordModel> self(this);
     PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, version, name, fields]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360SaveDetails(*api, id, version, name, fields);
-        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, version, name, fields, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360SaveDetails(*api, id, version, name, fields);
     };
-    auto task = sheetFlight(PlazaCRMWrites::details(id, name, fields), send, nullptr);
+    const std::function<QCoro::Task<void>()> after = [self, saved]() -> QCoro::Task<void> {
+        if (self) co_await self->adoptSaved(saved);
+    };
+    auto task = sheetFlight(PlazaCRMWrites::details(id, name, fields), send, after);
     co_await std::move(task);
 }
 
@@ -868,11 +891,14 @@ QCoro::Task<void> PlazaClientRecordModel::saveCustomField(std::optional<QString>
     const QJsonObject fields{{QStringLiteral("custom"), map}};
     PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, fields]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360Update(*api, id, fields);
-        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, fields, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360Update(*api, id, fields);
     };
-    auto task = sheetFlight(PlazaCRMWrites::update(id, fields), send, nullptr);
+    const std::function<QCoro::Task<void>()> after = [self, saved]() -> QCoro::Task<void> {
+        if (self) co_await self->adoptSaved(saved);
+    };
+    auto task = sheetFlight(PlazaCRMWrites::update(id, fields), send, after);
     co_await std::move(task);
 }
 

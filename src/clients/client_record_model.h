@@ -178,6 +178,11 @@ private:
     // The reads after an unclear answer: the record, the first activity page, and the Work Plan
     // while a reminder is held.
     QCoro::Task<void> readAfterUnclear();
+    // Runs what follows a write done; its failure is not the write's (a lost session signs out).
+    QCoro::Task<void> followUp(std::function<QCoro::Task<void>()> after);
+    // Adopts a saved record the write's reply carried (when it is this client's) and tells the
+    // boards.
+    QCoro::Task<void> adoptSaved(std::shared_ptr<std::optional<PlazaRIR360Profile>> saved);
     QCoro::Task<void> readReminders();
     void applyReadings(const QList<PlazaWriteReading>& readings);
     QString keyOf(Write write) const;

@@ -3,6 +3,7 @@
 // and out-of-date activity pages, the page action wrapper, and the size check before an upload.
 #include "clients/client_record_model.h"
 
+#include "api/errors.h"
 #include "crm/crm_writes.h"
 
 #include "support/loopback.h"
@@ -58,6 +59,7 @@ protected:
     QString profileID = kID;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTaskCreate;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTimeline;
+    bool onChangedFails = false;  // telling the boards of a change fails (as a 503)
     // An archive takes the record away, as the service does, when asked to.
     bool archiveRemoves = false;
     bool removed = false;
@@ -124,6 +126,7 @@ protected:
         if (withMeta) in.meta = std::make_shared<const PlazaRIR360Meta>();
         in.onChanged = [this]() -> QCoro::Task<void> {
             ++changed;
+            if (onChangedFails) throw PlazaAPIError::server(QStringLiteral("Busy."), 503);
             co_return;
         };
         in.onArchived = [this] { ++archived; };
@@ -642,6 +645,24 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             EXPECT_EQ(sent(c.method, c.path).size(), 2);
         }
     }
+}
+
+// A write the service answered is done, whatever follows it: when telling the boards of the
+// change fails, the stage change and the details saved from the sheet are neither held nor
+// reported failed, and the sheet closes as after any success.
+TEST_F(ClientRecordModel, AFailureAfterADoneWriteIsNotTheWrites) {
+    runTask(model->load());
+    onChangedFails = true;
+    const int before = changed;
+    runTask(model->changeStage("Won"));
+    EXPECT_GT(changed, before) << "the boards were told";
+    EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
+    EXPECT_TRUE(model->unclearNotice().isEmpty()) << model->unclearNotice().toStdString();
+    EXPECT_TRUE(model->actionError().isEmpty()) << model->actionError().toStdString();
+    EXPECT_FALSE(model->saving());
+    EXPECT_NO_THROW(runTask(model->saveCustomField(std::nullopt, "Region", "West")));
+    EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::custom));
+    EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
 }
 
 // A note saved while the activity is filtered to calls, its answer lost before the service made
