@@ -550,12 +550,23 @@ QCoro::Task<void> PlazaClientRecordModel::sheetFlight(PlazaWrite write, std::fun
     if (landing != PlazaWriteFlight::Landing::unclear || !self) std::rethrow_exception(error);
     self->m_writeNotice.clear();
     emit self->changed();
+    // What a read (these or any other) tells of this write, in the reading's own words.
+    auto told = std::make_shared<std::optional<PlazaWriteReading>>();
+    const QString key = write.key;
+    const QMetaObject::Connection listening =
+        connect(&api.holds(), &PlazaWriteHolds::settled, self, [told, key](const PlazaWriteReading& r) {
+            if (r.key == key) *told = r;
+        });
     co_await self->readAfterUnclear();
-    // Done after all: the sheet closes as after a clear success.
-    if (!api.holds().isHeld(write.key) && api.holds().isDone(write.key)) co_return;
-    if (self && !api.holds().isHeld(write.key) && self->m_writeNotice == write.happened) co_return;
-    // Still held: what to check; read and not there: that it can be sent again.
-    const auto held = api.holds().held(write.key);
+    QObject::disconnect(listening);
+    // Done after all: the sheet closes as after a clear success; not done: the sheet says so.
+    if (*told) {
+        if ((*told)->happened) co_return;
+        throw PlazaAPIError::server((*told)->text);
+    }
+    if (!api.holds().isHeld(key) && api.holds().isDone(key)) co_return;
+    // Still held: what to check.
+    const auto held = api.holds().held(key);
     throw PlazaAPIError::server(held ? held->notice : write.missed);
 }
 

@@ -672,13 +672,21 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(PlazaWrite stated, std::funct
         // reload keeps it), what was typed stays, and the read tells whether it happened.
         if (current(gen)) m_notice.clear();
         emit changed();
+        // What a read (this one or any other) tells of this write; another write's reading may
+        // come after it and take the notice.
+        auto found = std::make_shared<bool>(false);
+        const QString heldKey = stated.key;
+        const QMetaObject::Connection listening =
+            connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [found, heldKey](const PlazaWriteReading& r) {
+                if (r.key == heldKey && r.happened) *found = true;
+            });
         auto reread = rule.unclearReloads ? load() : refreshActivity();
         co_await std::move(reread);
+        QObject::disconnect(listening);
         if (!*alive) co_return false;
         // What was typed stays for the user to compare with the record as read again, unless the
         // read found it saved.
-        const bool found = !m_api.holds().isHeld(stated.key) && m_notice == stated.happened;
-        if (current(gen) && !rule.keepDrafts.isEmpty() && !found) {
+        if (current(gen) && !rule.keepDrafts.isEmpty() && !*found) {
             for (auto it = rule.keepDrafts.cbegin(); it != rule.keepDrafts.cend(); ++it) m_fieldDrafts.insert(it.key(), it.value());
             emit fieldsChanged();
         }

@@ -1,5 +1,6 @@
-// The profile's Files tab against the sandbox: a file added is not sent again while it is on the
-// record, and may be added again once a read shows it removed.
+// The customer profile against the sandbox: a file added is not sent again while it is on the
+// record, and may be added again once a read shows it removed; a field saved whose answer was
+// lost lets go of what was typed once the read finds it saved.
 #include "profile/profile_model.h"
 
 #include "crm/crm_writes.h"
@@ -72,6 +73,35 @@ TEST(ProfileFiles, AFileIsAddedOnceWhileItIsOnTheRecord) {
         runTask(model.addFile(QStringLiteral("brief.txt"), bytes));
         EXPECT_EQ(uploads(client), 2);
     }
+}
+
+// A record field saved, its answer lost after the service stored it, while a note of the same
+// client is held from before: the read after it finds the field saved (and then shows that the
+// note did not happen). What was typed for the field is let go of, as the read found it saved.
+TEST(ProfileSandbox, AFieldTheReadFoundSavedLetsGoOfWhatWasTyped) {
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));
+    PlazaCustomerProfileModel::Inputs in;
+    in.client = PlazaSupportClient{kClient, QStringLiteral("Northwind Dental"), true, kClient};
+    in.siblings = {in.client};
+    in.signedOut = [] {};
+    PlazaCustomerProfileModel model(client.api, std::move(in));
+    runTask(model.load());
+    const QByteArray record = "/api/rir360/clients/c-1001";
+    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", record + "/notes");
+    for (int i = 0; i < 2; ++i) client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", record);
+    model.startActivity(PlazaCustomerProfileModel::Activity::note);
+    model.setActivityBody(QStringLiteral("Spring plan agreed."));
+    runTask(model.saveActivity());
+    ASSERT_TRUE(model.refused(PlazaCustomerProfileModel::Write::note));
+
+    client.server.loseReplies("PATCH", record + "/details", PlazaLostReply::drop, 1);
+    model.setFieldDraft(QStringLiteral("f-locations"), QStringLiteral("3"));
+    runTask(model.saveDetails(std::nullopt, {{QStringLiteral("f-locations"), QStringLiteral("3")}}));
+    EXPECT_FALSE(model.refused(PlazaCustomerProfileModel::Write::record));
+    EXPECT_FALSE(model.refused(PlazaCustomerProfileModel::Write::note)) << "the read showed the note did not happen";
+    EXPECT_FALSE(model.fieldDrafts().contains(QStringLiteral("f-locations"))) << "the field was saved";
 }
 
 }  // namespace

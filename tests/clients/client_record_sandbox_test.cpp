@@ -1,5 +1,6 @@
-// The files card against the sandbox: a file attached is not sent again while it is on the
-// record, and may be attached again once it is removed, here or elsewhere.
+// The client record against the sandbox: a file attached is not sent again while it is on the
+// record, and may be attached again once it is removed, here or elsewhere; a sheet's save whose
+// answer was lost is told what the read found of its own write.
 #include "clients/client_record_model.h"
 
 #include "crm/crm_writes.h"
@@ -100,6 +101,35 @@ TEST(ClientFiles, AFileIsAttachedOnceWhileItIsOnTheRecord) {
         EXPECT_EQ(uploads(client), 3);
         EXPECT_TRUE(listed(model, "brief.txt"));
     }
+}
+
+// A contact saved from its sheet, its answer lost after the service added it, while a note of
+// the same client is held from before: the reads after it find the contact, and then show that
+// the note did not happen. The sheet is told of its own write (it was added), not of the note's.
+TEST(ClientSheets, ASheetIsToldWhatTheReadFoundOfItsOwnWrite) {
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));
+    PlazaClientRecordModel::Inputs in;
+    in.clientID = kClient;
+    in.onChanged = []() -> QCoro::Task<void> { co_return; };
+    in.signedOut = [] {};
+    PlazaClientRecordModel model(client.api, in);
+    runTask(model.load());
+    const QByteArray record = "/api/rir360/clients/c-1001";
+    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", record + "/notes");
+    for (int i = 0; i < 2; ++i) client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", record);
+    EXPECT_ANY_THROW(runTask(model.saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Spring plan agreed.", {}, {}, {}})));
+    ASSERT_TRUE(model.refused(PlazaClientRecordModel::Write::note));
+
+    client.server.loseReplies("POST", record + "/contacts", PlazaLostReply::drop, 1);
+    try {
+        runTask(model.saveContact(std::nullopt, "Omar Haddad", "Office manager", "omar@northwind-dental.example", "", false));
+    } catch (const PlazaAPIError& e) {
+        ADD_FAILURE() << "the sheet was told: " << e.message().toStdString();
+    }
+    EXPECT_FALSE(model.refused(PlazaClientRecordModel::Write::contact));
+    EXPECT_FALSE(model.refused(PlazaClientRecordModel::Write::note)) << "the read showed the note did not happen";
 }
 
 }  // namespace
