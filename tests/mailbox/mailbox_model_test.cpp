@@ -1006,6 +1006,27 @@ TEST(MailboxSendHolds, TheDraftCardsSendAgainQueuesOneMessage) {
     }
 }
 
+// The draft card's send held after a lost answer goes again under its first key; when the session
+// is lost on the way (the service never answered it), the message may still be queued from the
+// first: both holds stand, and no changed message can go until a read tells.
+TEST(MailboxSendHolds, ARetryTheServiceNeverAnsweredKeepsTheHold) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    const QString cardKey = plaza::mailbox::draftSendKey(draft.id);
+    s.client.server.loseReplies("POST", "/api/plaza-mail/rpc", PlazaLostReply::drop, 1);
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(s.client.api.holds().isHeld("mail.reply/t2"));
+    ASSERT_TRUE(s.client.api.holds().isHeld(cardKey));
+    s.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."), "POST", "/api/plaza-mail/rpc");
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_GE(s.signedOut, 1);
+    EXPECT_TRUE(s.client.api.holds().isHeld("mail.reply/t2"));
+    EXPECT_TRUE(s.client.api.holds().isHeld(cardKey));
+}
+
 // The agent's draft card sends its draft once: pressed again while the send is on its way, or
 // after it went out (also on the screen opened anew), it opens nothing and sends nothing.
 TEST(MailboxSendHolds, TheDraftCardSendsItsDraftOnce) {
