@@ -252,7 +252,7 @@ QCoro::Task<QStringList> plaza::mailbox::sentThreadIDs(PlazaAPI& api) {
 QString plaza::mailbox::askHoldKey(const QString& threadID) { return QStringLiteral("mail.ask/") + threadID; }
 QString plaza::mailbox::generateHoldKey(const QString& threadID) { return QStringLiteral("mail.generate/") + threadID; }
 
-PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& content) {
+PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& content, const QString& missed) {
     // A request of the conversation with Quill with these words, made since it was sent (an
     // older one with the same words, the same thread's reply asked for before, is not it).
     PlazaWrite w;
@@ -260,6 +260,7 @@ PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& 
     w.list = QStringLiteral("mail.agent/") + key;
     w.match = QJsonObject{{QStringLiteral("content"), content}};
     w.notice = QStringLiteral("The request may have reached Quill: the answer from Quill Plaza was lost.");
+    w.missed = missed;
     w.detail = QJsonObject{{QStringLiteral("startedMs"), QDateTime::currentMSecsSinceEpoch()}};
     return w;
 }
@@ -270,7 +271,8 @@ std::optional<QString> plaza::mailbox::heldAgentRequest(PlazaAPI& api, const QSt
     return hold->write.match.value(QStringLiteral("content")).toString();
 }
 
-QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key) {
+QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key,
+                                                                             std::shared_ptr<QString> told) {
     PlazaWriteHolds& holds = api.holds();
     const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
     if (!hold || hold->write.key.isEmpty()) co_return SendCheck::none;
@@ -293,7 +295,10 @@ QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(Pla
             seen.append(PlazaSeen{r.id, QJsonObject{{QStringLiteral("content"), r.content}}});
     }
     for (const PlazaWriteReading& r : holds.read(write.list, stamp, seen))
-        if (r.key == key) co_return r.happened ? SendCheck::sent : SendCheck::notSent;
+        if (r.key == key) {
+            if (told) *told = r.text;
+            co_return r.happened ? SendCheck::sent : SendCheck::notSent;
+        }
     co_return holds.isHeld(key) ? SendCheck::unknown : SendCheck::none;
 }
 

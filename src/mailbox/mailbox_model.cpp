@@ -1426,7 +1426,8 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                 if (check == plaza::mailbox::SendCheck::sent) co_return reached();
                 if (check == plaza::mailbox::SendCheck::unknown) co_return finish(lost);
             }
-            PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt));
+            const QString notReached = QStringLiteral("The request did not reach Quill. Try Generate again.");
+            PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt, notReached));
             if (!flight) co_return finish(flight.refusal());
             const std::exception_ptr asked =
                 co_await plazaSettle(askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored()));
@@ -1434,10 +1435,10 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
             if (flight.land(asked) != PlazaWriteFlight::Landing::unclear && asked) std::rethrow_exception(asked);
             if (asked) {
                 if (!self || gone()) co_return;
-                const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+                auto told = std::make_shared<QString>();
+                const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key, told);
                 if (!self || gone()) co_return;
-                if (check == plaza::mailbox::SendCheck::notSent)
-                    co_return finish(QStringLiteral("The request did not reach Quill. Try Generate again."));
+                if (check == plaza::mailbox::SendCheck::notSent) co_return finish(told->isEmpty() ? notReached : *told);
                 if (check == plaza::mailbox::SendCheck::sent) co_return reached();
                 co_return finish(lost);
             }
@@ -1483,6 +1484,7 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
     const QString sentNote = QString::fromLatin1(kPlazaMailAskSentNote);
     const QString unclearNote = QStringLiteral("The question may have reached Quill: the answer was lost. Check Quill chat; "
                                                "asking again waits until it can be read.");
+    const QString notReached = QStringLiteral("The question did not reach Quill. Ask again when ready.");
     m_asking = true;
     emit askChanged();
     std::exception_ptr error;
@@ -1508,7 +1510,7 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
                 co_return;
             }
         }
-        PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, *text));
+        PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, *text, notReached));
         if (!flight) {
             apply(flight.refusal(), std::nullopt);
             m_asking = false;
@@ -1528,8 +1530,9 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
     } else if (unclear) {
         // Read the conversation with Quill at once: it shows whether the question arrived.
         plaza::mailbox::SendCheck check = plaza::mailbox::SendCheck::unknown;
+        auto told = std::make_shared<QString>();
         try {
-            check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+            check = co_await plaza::mailbox::checkHeldAgentRequest(api, key, told);
         } catch (...) {
             if (!self) co_return;
             failureText(std::current_exception(), m_signedOut);
@@ -1537,7 +1540,7 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
         if (!self) co_return;
         if (check == plaza::mailbox::SendCheck::sent) apply(sentNote, question);
         else if (check == plaza::mailbox::SendCheck::notSent)
-            apply(QStringLiteral("The question did not reach Quill. Ask again when ready."), std::nullopt);
+            apply(told->isEmpty() ? notReached : *told, std::nullopt);
         else apply(unclearNote, std::nullopt);
     } else if (const auto text = failureText(error, m_signedOut)) {
         apply(*text, std::nullopt);
