@@ -679,7 +679,7 @@ TEST_F(ClientRecordModel, ATwinOfAnotherKindHiddenByTheFilterIsNotTheWrite) {
     runTask(model->load());
     model->setTimelineKind("call");
     ASSERT_TRUE(waitUntil([&] { return model->timeline() && model->timeline()->events.value(0).id == "ev-call"; }));
-    server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", kPath + "/notes");
+    server.pushFault(PlazaHttpResponse::error(503, "Busy."), "POST", kPath + "/notes");
     EXPECT_ANY_THROW(runTask(model->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}})));
     ASSERT_TRUE(model->refused(PlazaClientRecordModel::Write::note));
     model->setTimelineKind("");

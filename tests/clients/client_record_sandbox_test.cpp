@@ -117,7 +117,7 @@ TEST(ClientSheets, ASheetIsToldWhatTheReadFoundOfItsOwnWrite) {
     PlazaClientRecordModel model(client.api, in);
     runTask(model.load());
     const QByteArray record = "/api/rir360/clients/c-1001";
-    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", record + "/notes");
+    client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "POST", record + "/notes");
     for (int i = 0; i < 2; ++i) client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", record);
     EXPECT_ANY_THROW(runTask(model.saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Spring plan agreed.", {}, {}, {}})));
     ASSERT_TRUE(model.refused(PlazaClientRecordModel::Write::note));

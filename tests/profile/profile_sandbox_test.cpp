@@ -89,7 +89,7 @@ TEST(ProfileSandbox, AFieldTheReadFoundSavedLetsGoOfWhatWasTyped) {
     PlazaCustomerProfileModel model(client.api, std::move(in));
     runTask(model.load());
     const QByteArray record = "/api/rir360/clients/c-1001";
-    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", record + "/notes");
+    client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "POST", record + "/notes");
     for (int i = 0; i < 2; ++i) client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", record);
     model.startActivity(PlazaCustomerProfileModel::Activity::note);
     model.setActivityBody(QStringLiteral("Spring plan agreed."));
