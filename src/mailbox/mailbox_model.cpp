@@ -1348,6 +1348,13 @@ QCoro::Task<void> PlazaMailboxModel::sendDraft(PlazaMailReplyDraft draft, PlazaM
         emit readerChanged();
         co_return;
     }
+    // A reply of this thread on its way (from the composer): the card would take the composer's
+    // place and the reply going out would lose its Undo; it waits until that one has landed.
+    if (const QString reply = plaza::mailbox::composerHoldKey(thread.id); m_api.holds().inFlight(reply)) {
+        m_actionError = QStringLiteral("A reply to this conversation is on its way. Send the draft once it has gone.");
+        emit readerChanged();
+        co_return;
+    }
     editDraft(draft, thread);
     // Every send of this draft from its card carries one key: the service queues it once.
     m_sendKey = plaza::mailbox::draftRequestKey(m_api.holds(), draft);

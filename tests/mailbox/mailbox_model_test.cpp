@@ -1006,6 +1006,26 @@ TEST(MailboxSendHolds, TheDraftCardsSendAgainQueuesOneMessage) {
     }
 }
 
+// The card's Send while a reply of the same thread goes out from the composer: nothing is opened
+// or sent; the reply going out keeps its composer and its Undo.
+TEST(MailboxSendHolds, TheDraftCardWaitsForAReplyOnItsWay) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    s.model->setDraft("Thanks, we will be there.");
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->send());
+    ASSERT_TRUE(s.model->sending());
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_EQ(s.model->draft(), "Thanks, we will be there.");
+    ASSERT_TRUE(waitUntil([&] { return s.model->queued().has_value(); })) << s.model->composeError().toStdString();
+    EXPECT_EQ(s.methods().count("mail.send"), 1);
+    EXPECT_TRUE(s.model->maySendDraft(draft)) << "the draft itself was not sent";
+}
+
 // The draft card's send held after a lost answer goes again under its first key; when the session
 // is lost on the way (the service never answered it), the message may still be queued from the
 // first: both holds stand, and no changed message can go until a read tells.
