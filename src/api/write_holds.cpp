@@ -220,8 +220,6 @@ QList<PlazaWriteReading> PlazaWriteHolds::read(const QString& list, quint64 read
         const auto found = m_holds.constFind(key);  // a slot of an earlier reading may have lifted it
         if (found == m_holds.constEnd()) continue;
         const Hold& h = *found;
-        // A read that started before the failure tells nothing of it.
-        if (readStamp <= h.at) continue;
         const PlazaWrite& w = h.write;
         std::optional<bool> happened;
         QString id;
@@ -257,7 +255,10 @@ QList<PlazaWriteReading> PlazaWriteHolds::read(const QString& list, quint64 read
         case PlazaWrite::Shows::nothing: break;
         }
         if (!happened) continue;
-        // "It did not happen" only once the service can have finished with the first request.
+        // Any read that shows the write's own record tells that it happened. "It did not happen"
+        // only from a read that started after the failure, and once the service can have
+        // finished with the first request (settlesNoEarlierThan is never earlier than the
+        // failure's own stamp): one that started before it saw the service before the write.
         if (!*happened && readStamp < h.settlesNoEarlierThan) continue;
         PlazaWriteReading reading{key, *happened, id, *happened ? w.happened : withReason(w.missed, h.reason), w,
                                   *happened ? QString() : h.reason};

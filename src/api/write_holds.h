@@ -31,7 +31,8 @@
 //         for a write that may still be settling elsewhere, `listedTells` false: the hold stays).
 //   nothing  no read can tell: the hold stays until the user lifts it ("I checked").
 // Fields are compared as the service stores them: numbers as numbers, text trimmed and with its
-// line ends as "\n". "It did not happen" comes only from a read that started after the failure
+// line ends as "\n". A read that shows the write's own record tells that it happened, whenever
+// it started. "It did not happen" comes only from a read that started after the failure
 // and, after a time-out, a dropped connection or a gateway's 502 or 504, once the service can have
 // finished the first request (the grace). The words of such a reading keep the reason the service
 // gave for the failure ("… Plaza said: Ledger is locked.").

@@ -135,8 +135,8 @@ TEST(WriteFlight, OneFlightPerWriteAndWhatEachAnswerLeaves) {
 }
 
 // Only the write itself settles its hold: a new matching record, compared as the service stores
-// it; never a twin that was there before, a read begun before the failure, or, after a time-out,
-// a read begun before the service can have finished.
+// it; never a twin that was there before. A read begun before the failure, or after a time-out
+// one begun before the service can have finished, never says that it did not happen.
 TEST(WriteFlight, AReadSettlesAHoldOnlyByRecognisingTheWriteItself) {
     struct Case {
         const char* name;
@@ -157,11 +157,19 @@ TEST(WriteFlight, AReadSettlesAHoldOnlyByRecognisingTheWriteItself) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlazaWriteHolds holds;
         const PlazaWrite w = timeLog(c.before);
-        const quint64 early = holds.readStarted();
+        {
+            // A read begun before the failure: it may show the write's own record (the service
+            // did it before the answer was lost), never that it did not happen.
+            PlazaWriteHolds holds;
+            const quint64 early = holds.readStarted();
+            holdAfterLostAnswer(holds, w);
+            const auto readings = holds.read(w.list, early, c.read);
+            EXPECT_EQ(readings.size(), c.happened.value_or(false) ? 1 : 0) << "a read begun before the failure";
+            EXPECT_EQ(holds.isHeld(w.key), !c.happened.value_or(false));
+        }
+        PlazaWriteHolds holds;
         holdAfterLostAnswer(holds, w);
-        EXPECT_TRUE(holds.read(w.list, early, c.read).isEmpty()) << "a read begun before the failure";
         EXPECT_TRUE(holds.read(QStringLiteral("support.times/t-2"), holds.readStarted(), c.read).isEmpty())
             << "another task's list";
         QList<PlazaWriteReading> signalled;
