@@ -1395,22 +1395,18 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
             // was not marked, its press marks the saved request (never a second request).
             self->m_savedExternal = SavedExternal{paymentID, saved.id};
             self->tab = refundsTab;
-            {
-                self->showHeldError(decision.key, QStringLiteral("The refund request was saved, but whether it was marked "
-                                                                 "refunded is unclear: ") +
-                                                      clause(describe(marked.failure)) +
-                                                      QStringLiteral(". Refresh to see it under Refund requests; finish it "
-                                                                     "there only if it still waits for the owner. Nothing "
-                                                                     "was recorded twice."));
-            }
+            self->showHeldError(decision.key, QStringLiteral("The refund request was saved, but whether it was marked "
+                                                             "refunded is unclear: ") +
+                                                  clause(describe(marked.failure)) +
+                                                  QStringLiteral(". Refresh to see it under Refund requests; finish it "
+                                                                 "there only if it still waits for the owner. Nothing "
+                                                                 "was recorded twice."));
         } else {
             self->closeExternalRefund(paymentID);
             self->tab = refundsTab;
-            {
-                self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
-                              (marked.sent ? describe(marked.failure) : marked.refusal) +
-                              QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
-            }
+            self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
+                          (marked.sent ? describe(marked.failure) : marked.refusal) +
+                          QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
         }
     }
     emit self->changed();
