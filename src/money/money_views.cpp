@@ -125,6 +125,9 @@ MoneyHomeActionCard::MoneyHomeActionCard(const QString& symbol, const QString& t
     m_note = new PlazaLabel({}, callout(), PlazaTokens::mutedForeground, this);
     m_note->setWordWrap(true);
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Inside a button a label draws with the button's text role (the application palette's),
+    // not with its own colour: the title and the note draw with theirs.
+    for (PlazaLabel* label : {m_title, m_note}) label->setForegroundRole(QPalette::WindowText);
     // At most three lines of the note.
     m_note->setMaximumHeight(QFontMetrics(callout()).lineSpacing() * 3 + 2);
     for (QWidget* w : {static_cast<QWidget*>(m_tile), static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_title),

@@ -41,6 +41,8 @@ void NativePaymentsView::openDecisionSheet(PlazaPaymentsDesk& d, QWidget* parent
             up.push_back([&d, note] { note->setReadOnly(d.busy); });
             v->addWidget(note);
         }
+        // Why it cannot be decided now: a decision on this request is on its way or held.
+        v->addWidget(problemLine([&d, r] { return d.api().holds().refusal(Desk::decisionHold(r.id)); }, up));
         auto* cancel = button(QStringLiteral("Cancel"));
         connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
         const QString label = action == QLatin1String("done")      ? QStringLiteral("I refunded it in Maverick")

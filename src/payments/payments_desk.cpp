@@ -354,12 +354,29 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
         } else if (key.startsWith(decisionHold(QString()))) {
             if (m_unsentDecision.startsWith(w.record + u'/')) m_unsentDecision.clear();
             if (pendingRefund && pendingRefund->id == w.record) pendingRefund.reset();
+            // A refund made in Maverick whose marking was held: it is recorded, its sheet is done with.
+            if (m_savedExternal.requestID == w.record) {
+                closeExternalRefund(m_savedExternal.paymentID);
+                m_savedExternal = SavedExternal{};
+            }
         } else if (key.startsWith(editHold(QString()))) {
             if (m_unsentForm == w.record) m_unsentForm.clear();
+            // The edit form kept open after the unclear answer, still holding what was sent, is
+            // done with, as after a clear answer.
+            if (paymentForm && paymentForm->editing && paymentForm->editing->id == w.record &&
+                formStatus == w.match.value(QStringLiteral("status")).toString() &&
+                formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
+                formDate == w.match.value(QStringLiteral("paid_on")).toString())
+                paymentForm.reset();
         } else if (key.startsWith(recordHolds())) {
             if (m_unsentForm == QLatin1String("new")) m_unsentForm.clear();
-            if (!paymentForm && formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
-                PlazaMoneyInput::cents(formAmount) == sentCents()) {
+            const bool sentHeld = formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
+                                  PlazaMoneyInput::cents(formAmount) == sentCents() &&
+                                  formClientID == w.match.value(QStringLiteral("client_id")).toString();
+            // The form kept open after the unclear answer, still holding what was sent, is done
+            // with, as after a clear answer; a form opened since, or changed, stays.
+            if (sentHeld && paymentForm && !paymentForm->editing) paymentForm.reset();
+            if (!paymentForm && sentHeld) {
                 formAmount.clear();
                 formReference.clear();
             }
@@ -1020,8 +1037,25 @@ std::optional<qint64> PlazaPaymentsDesk::refundAmountCents() const {
 std::optional<qint64> PlazaPaymentsDesk::externalRefundCents() const {
     if (!externalRefundPayment) return std::nullopt;
     const auto cents = PlazaMoneyInput::cents(externalRefundAmount);
-    if (!cents || *cents > refundState().leftToRefund(*externalRefundPayment)) return std::nullopt;
+    if (!cents || *cents > externalRefundLeft()) return std::nullopt;
     return cents;
+}
+
+qint64 PlazaPaymentsDesk::externalRefundLeft() const {
+    if (!externalRefundPayment) return 0;
+    const qint64 left = refundState().leftToRefund(*externalRefundPayment);
+    // The request this sheet saved and is still to mark is the refund being recorded, not another.
+    const auto saved = savedExternalRequest();
+    return saved ? left + saved->amount : left;
+}
+
+std::optional<PlazaRefundRequest> PlazaPaymentsDesk::savedExternalRequest() const {
+    if (!externalRefundPayment || m_savedExternal.paymentID != externalRefundPayment->id || !refunds) return std::nullopt;
+    for (const PlazaRefundRequest& r : refunds->requests)
+        if (r.id == m_savedExternal.requestID && r.payment_id == m_savedExternal.paymentID &&
+            r.status == QLatin1String("Requested"))
+            return r;
+    return std::nullopt;
 }
 
 QString PlazaPaymentsDesk::amountProblem(const QString& typed, bool allowZero) const {
@@ -1048,9 +1082,8 @@ QString PlazaPaymentsDesk::refundAmountProblem() const {
 }
 
 QString PlazaPaymentsDesk::externalRefundAmountProblem() const {
-    return refundProblem(externalRefundAmount, externalRefundPayment ? std::optional<qint64>(refundState().leftToRefund(
-                                                                             *externalRefundPayment))
-                                                                     : std::nullopt);
+    return refundProblem(externalRefundAmount,
+                         externalRefundPayment ? std::optional<qint64>(externalRefundLeft()) : std::nullopt);
 }
 
 bool PlazaPaymentsDesk::canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const {
@@ -1249,10 +1282,9 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
         } else if (self->endedBySignOut(sent.failure)) {
             co_return;
         } else if (sent.landing == PlazaWriteFlight::Landing::unclear) {
-            // Held: the sheet cannot send it again, so it closes (the note stays for it); a read
-            // tells whether it was recorded.
+            // Held: the sheet stays with the note typed, refusing the decision until a read tells
+            // whether it was recorded (recorded: the sheet closes; not recorded: it goes again).
             self->showHeldError(write.key, describe(sent.failure) + QStringLiteral(" Refresh to see whether it was recorded."));
-            if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
         } else if (sent.landing != PlazaWriteFlight::Landing::cancelled) {
             // Refused with the service's reason: the sheet stays for another try.
             self->error = describe(sent.failure);
@@ -1301,10 +1333,13 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const QString client = externalRefundPayment->client_name.value_or(QStringLiteral("this payment"));
     const QString reason = externalRefundReason.trimmed();
     const QString ref = externalRefundMaverickRef.trimmed();
+    // The request this sheet saved before, whose marking did not happen: only the marking goes again.
+    const std::optional<PlazaRefundRequest> savedBefore = savedExternalRequest();
+    const bool markOnly = savedBefore && savedBefore->amount == *cents && savedBefore->reason == reason;
     // The same write as a refund request of that payment: one hold for both.
     const PlazaWrite request = plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true);
-    const QString refusal =
-        m_api.holds().canSend(request.key) ? maverickRefundRefusal(paymentID) : m_api.holds().refusal(request.key);
+    const QString refusal = markOnly || m_api.holds().canSend(request.key) ? maverickRefundRefusal(paymentID)
+                                                                           : m_api.holds().refusal(request.key);
     if (!refusal.isEmpty()) {
         error = refusal;
         emit changed();
@@ -1316,7 +1351,14 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     busy = true;
     m_unsentExternal = paymentID;
     emit changed();
-    const Sent saved = co_await sendRefundRequest(request, paymentID, *cents, reason);
+    Sent saved;
+    if (markOnly) {
+        saved.sent = true;
+        saved.landing = PlazaWriteFlight::Landing::done;
+        saved.id = savedBefore->id;
+    } else {
+        saved = co_await sendRefundRequest(request, paymentID, *cents, reason);
+    }
     if (!saved.sent || saved.failure) recording.land(saved.failure);
     if (!self) co_return;
     if (!saved.sent || saved.failure) {
@@ -1340,28 +1382,31 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
         recording.land(marked.failure);
         if (!self) co_return;
         if (marked.sent && !marked.failure) {
+            if (self->m_savedExternal.paymentID == paymentID) self->m_savedExternal = SavedExternal{};
             self->closeExternalRefund(paymentID);
             self->error.clear();
             self->notice = QStringLiteral("Recorded the ") + plazaMoneyText(*cents) +
                            QStringLiteral(" Maverick refund in the payment history.");
         } else if (marked.sent && self->endedBySignOut(marked.failure)) {
             co_return;
+        } else if (marked.sent && marked.landing == PlazaWriteFlight::Landing::unclear) {
+            // It may well be marked: say only that, and let the read that follows tell. The sheet
+            // stays with what was typed, refused while the marking is held; once a read says it
+            // was not marked, its press marks the saved request (never a second request).
+            self->m_savedExternal = SavedExternal{paymentID, saved.id};
+            self->tab = refundsTab;
+            self->showHeldError(decision.key, QStringLiteral("The refund request was saved, but whether it was marked "
+                                                             "refunded is unclear: ") +
+                                                  clause(describe(marked.failure)) +
+                                                  QStringLiteral(". Refresh to see it under Refund requests; finish it "
+                                                                 "there only if it still waits for the owner. Nothing "
+                                                                 "was recorded twice."));
         } else {
             self->closeExternalRefund(paymentID);
             self->tab = refundsTab;
-            if (marked.sent && marked.landing == PlazaWriteFlight::Landing::unclear) {
-                // It may well be marked: say only that, and let the read that follows tell.
-                self->showHeldError(decision.key, QStringLiteral("The refund request was saved, but whether it was marked "
-                                                                 "refunded is unclear: ") +
-                                                      clause(describe(marked.failure)) +
-                                                      QStringLiteral(". Refresh to see it under Refund requests; finish it "
-                                                                     "there only if it still waits for the owner. Nothing "
-                                                                     "was recorded twice."));
-            } else {
-                self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
-                              (marked.sent ? describe(marked.failure) : marked.refusal) +
-                              QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
-            }
+            self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
+                          (marked.sent ? describe(marked.failure) : marked.refusal) +
+                          QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
         }
     }
     emit self->changed();
@@ -1534,7 +1579,11 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     }
     self->busy = false;
     if (self->endedBySignOut(failure)) co_return;
-    if (self->paymentForm && self->paymentForm->id == form) self->paymentForm.reset();
+    // An unclear answer leaves the form open with what was typed: its save is refused while the
+    // write is held, and goes again once a read says it did not happen. A refusal closes it (what
+    // was typed stays for its next opening).
+    if (landing != PlazaWriteFlight::Landing::unclear && self->paymentForm && self->paymentForm->id == form)
+        self->paymentForm.reset();
     if (landing == PlazaWriteFlight::Landing::unclear)
         self->showHeldError(flight.write().key, describe(failure) + QStringLiteral(" Refresh the history before trying again."));
     else if (landing != PlazaWriteFlight::Landing::cancelled)

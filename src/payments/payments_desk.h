@@ -366,4 +366,14 @@ private:
     QString m_unsentExternal;  // refund made in Maverick: the payment's id
     QString m_unsentForm;      // the payment form: the edited payment's id, or "new"
     QString m_unsentMarkPaid;  // marked paid: the invoice's id
+    // A refund made in Maverick whose request was saved and whose marking's answer was unclear:
+    // once a read says it was not marked, the sheet's press marks that request only.
+    struct SavedExternal {
+        QString paymentID;
+        QString requestID;
+    } m_savedExternal;
+    // That request, while the sheet is open on its payment and the request still waits.
+    std::optional<PlazaRefundRequest> savedExternalRequest() const;
+    // What is left to refund of the sheet's payment, the saved request's own amount not taken.
+    qint64 externalRefundLeft() const;
 };

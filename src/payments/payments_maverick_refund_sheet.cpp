@@ -61,9 +61,11 @@ void NativePaymentsView::openMaverickRefundSheet(PlazaPaymentsDesk& d, QWidget* 
                 save->setIrreversible(true);
                 save->setAccessibleName(label);
                 connect(save, &QPushButton::clicked, this, [&d] { d.recordExternalRefund(); });
-                up.push_back([&d, back, save, label] {
+                // Why it cannot be recorded now: its marking is on its way or held.
+                v->addWidget(problemLine([&d, pay] { return d.busy ? QString() : d.maverickRefundRefusal(pay.id); }, up));
+                up.push_back([&d, back, save, label, pay] {
                     back->setEnabled(!d.busy);
-                    save->setEnabled(!d.busy && d.externalRefundReady());
+                    save->setEnabled(!d.busy && d.externalRefundReady() && d.maverickRefundRefusal(pay.id).isEmpty());
                     save->setText(d.busy ? QStringLiteral("Saving\u2026") : label);
                 });
                 v->addWidget(row({back}, {save}));

@@ -4,7 +4,9 @@
 #include "payments/payments_desk.h"
 #include "platform/fakes.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
+#include <QPointer>
 
 // A namespace of its own: the table's files are compiled in one batch with the other areas'.
 namespace every_write_payments {
@@ -68,12 +70,41 @@ public:
     QByteArray path() const override { return "/api/payments-terminal/charge"; }
     void prepare() override {
         loadDesk();
-        for (const PlazaOpenInvoice& i : desk->invoices->invoices)
-            if (i.id == invoiceID) desk->prepareCharge(i);
+        // A desk opened again after the charge went through no longer lists the invoice: there
+        // is no sheet to open.
+        const auto listed = this->listed();
+        if (!listed) return;
+        desk->prepareCharge(*listed);
         ASSERT_TRUE(plazaWriteWait([this] { return desk->chargeCards.has_value(); }));
         desk->chargeStep = QStringLiteral("Review");
     }
-    void press() override { run(desk->charge()); }
+    // The review's "Charge" while the sheet shows; once an unclear answer closed it, the row's
+    // "Charge card" (enabled only when the charge may go), the same card, and "Charge".
+    void press() override {
+        if (desk->showingCharge) return run(desk->charge());
+        const auto invoice = listed();
+        if (!invoice || !desk->canCharge(*invoice)) return;
+        const QString card = desk->selectedCardID;
+        desk->prepareCharge(*invoice);
+        run([](PlazaPaymentsDesk* d, QString card) -> QCoro::Task<void> {
+            QPointer<PlazaPaymentsDesk> self(d);
+            while (self && !self->chargeCards) co_await qCoro(d, &PlazaPaymentsDesk::changed);
+            if (!self || !self->showingCharge) co_return;
+            if (!card.isEmpty()) self->selectedCardID = card;
+            self->chargeStep = QStringLiteral("Review");
+            co_await self->charge();
+        }(desk.get(), card));
+    }
+    // A still-listed invoice tells nothing of a charge: no read says it did not happen, the user
+    // says they checked (the desk's banner).
+    bool readTellsMissed() const override { return false; }
+    void lift() override { desk->liftHold(PlazaPaymentsDesk::chargeHold(invoiceID)); }
+    std::optional<PlazaOpenInvoice> listed() const {
+        if (desk->invoices)
+            for (const PlazaOpenInvoice& i : desk->invoices->invoices)
+                if (i.id == invoiceID) return i;
+        return std::nullopt;
+    }
     // The card payments of the invoice in the history.
     int records() override {
         int n = 0;

@@ -45,6 +45,32 @@ TEST(MoneyViews, ActionCardIsOneButton) {
     EXPECT_EQ(plain.noteText(), "Credits and debits by month, with a running total.");
 }
 
+// The card's title and note draw in their own colours, not in the button text colour of the
+// application's palette (which a button's children would take): the note stays muted, the title
+// of a disabled card too.
+TEST(MoneyViews, ActionCardTextDrawsInItsOwnColoursWhateverTheApplicationPalette) {
+    const QPalette before = QApplication::palette();
+    QPalette odd = before;
+    const QColor red(255, 0, 0);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) odd.setColor(group, QPalette::ButtonText, red);
+    QApplication::setPalette(odd);
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "disabled" : "enabled");
+        MoneyHomeActionCard card("creditcard", "Payment terminal", "Take a one-time card payment for an open invoice.",
+                                 disabled);
+        card.resize(300, 180);
+        const QImage image = card.grab().toImage();
+        int reddish = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                reddish += c.red() > 180 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+            }
+        EXPECT_EQ(reddish, 0) << "the card's text took the application's button text colour";
+    }
+    QApplication::setPalette(before);
+}
+
 TEST(MoneyViews, SheetIsWindowModalAndClosesOnceByEscapeOrDone) {
     QWidget window;
     window.show();

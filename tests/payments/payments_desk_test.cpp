@@ -11,6 +11,7 @@
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -598,7 +599,8 @@ TEST_F(PaymentsDesk, HandRecordedPaymentsAreRecordedAndEdited) {
     EXPECT_EQ(payment("pay/7").status, "Pending");
     EXPECT_EQ(count("PATCH", "/api/payments/pay%2F7"), 1);
 
-    // A refusal closes the sheet with its message and the advice; nothing is reloaded.
+    // An unclear answer keeps the sheet with what was typed (its save held), says so with the
+    // advice; nothing is reloaded.
     server.loseReplies("POST", "/api/payments", PlazaLostReply::badGateway);
     desk->openPaymentForm(std::nullopt);
     desk->formAmount = "5";
@@ -606,7 +608,9 @@ TEST_F(PaymentsDesk, HandRecordedPaymentsAreRecordedAndEdited) {
     const int historyReads = count("GET", "/api/payments");
     desk->savePaymentForm();
     idle();
-    EXPECT_FALSE(desk->paymentForm);
+    EXPECT_TRUE(desk->paymentForm);
+    EXPECT_EQ(desk->formReference, "Check");
+    EXPECT_FALSE(desk->canRecordPayment());
     EXPECT_TRUE(desk->error.endsWith(" Refresh the history before trying again.")) << desk->error.toStdString();
     EXPECT_EQ(count("GET", "/api/payments"), historyReads);
 }
@@ -1769,3 +1773,104 @@ TEST_F(PaymentsDesk, TheMoneyHomesReadTellsTheDesksHolds) {
     EXPECT_TRUE(desk->heldKeys({PlazaPaymentsDesk::recordHolds()}).isEmpty());
     EXPECT_TRUE(desk->notice.startsWith("The payment of $75.00 (Check 2044) was recorded")) << desk->notice.toStdString();
 }
+
+namespace {
+
+// A sheet whose save met an unclear answer stays open with what was typed, refuses its button
+// while the write is held, and sends once, from the same sheet, when a read says it did not
+// happen; the sheet is then done with. A refund made in Maverick whose marking was unclear marks
+// the request it saved, never a second one.
+TEST_F(PaymentsDesk, ASheetWhoseSaveIsUnclearStaysOpenAndSendsOnceAReadSaysItDidNotHappen) {
+    struct Case {
+        const char* name;
+        QByteArray method, path;  // the write (a prefix of its path)
+        std::function<void()> open;
+        std::function<void()> press;
+        std::function<bool()> sheetOpen;
+        std::function<bool()> typed;
+    };
+    const Case cases[] = {
+        {"hand record", "POST", "/api/payments",
+         [this] {
+             desk->openPaymentForm(std::nullopt);
+             desk->formAmount = "120.00";
+             desk->formReference = "Zelle 4411";
+         },
+         [this] { desk->savePaymentForm(); }, [this] { return desk->paymentForm.has_value(); },
+         [this] { return desk->formAmount == "120.00" && desk->formReference == "Zelle 4411"; }},
+        {"edit", "PATCH", "/api/payments/pay-6",
+         [this] {
+             desk->openPaymentForm(payment("pay-6"));
+             desk->formReference = "Check 88";
+         },
+         [this] { desk->savePaymentForm(); }, [this] { return desk->paymentForm.has_value(); },
+         [this] { return desk->formReference == "Check 88"; }},
+        {"decision", "POST", "/api/payments-terminal/refund-requests/rr1/done",
+         [this] {
+             for (const PlazaRefundRequest& r : desk->refunds->requests)
+                 if (r.id == "rr1") desk->openDecision(r, "done");
+             desk->refundNote = "Refund 5521";
+         },
+         [this] { desk->decideRefund(); }, [this] { return desk->pendingRefund.has_value(); },
+         [this] { return desk->refundNote == "Refund 5521"; }},
+        {"refund made in Maverick, its marking", "POST", "/api/payments-terminal/refund-requests/rr",
+         [this] {
+             desk->openExternalRefund(payment("provider-13"));
+             desk->externalRefundAmount = "50";
+             desk->externalRefundMaverickRef = "Refund 5521";
+             desk->externalRefundReason = "Late report";
+             desk->externalRefundDoneInMaverick = true;
+         },
+         [this] { desk->recordExternalRefund(); },
+         [this] { return desk->externalRefundPayment.has_value(); },
+         [this] { return desk->externalRefundMaverickRef == "Refund 5521"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("u-1");
+        load();
+        const int requestsBefore = count("POST", "/api/payments-terminal/refund-requests");
+        int sentBefore = 0;
+        const auto writes = [&] {
+            int n = 0;
+            for (const auto& r : server.requests()) n += r.method == c.method && r.path.startsWith(c.path) ? 1 : 0;
+            return n - sentBefore;
+        };
+        sentBefore = writes();
+        c.open();
+        // A gateway's 502 before the route ran: held for the grace, whatever the desk's own read
+        // after it shows.
+        constexpr int grace = 1500;
+        client.api.holds().setTimeoutGrace(std::chrono::milliseconds(grace));
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), c.method, c.path);
+        QElapsedTimer since;
+        since.start();
+        c.press();
+        idle();
+        ASSERT_EQ(writes(), 1);
+        EXPECT_TRUE(c.sheetOpen()) << "the sheet closed on an unclear answer";
+        EXPECT_TRUE(c.typed()) << "what was typed is gone";
+        c.press();  // held: refused
+        idle();
+        EXPECT_EQ(writes(), 1);
+        // A read after the grace says it did not happen: the same sheet sends it once, and is
+        // done with.
+        ASSERT_TRUE(waitUntil([&] { return since.elapsed() > grace + 100; }, grace + 15000));
+        load();
+        EXPECT_TRUE(c.sheetOpen());
+        EXPECT_TRUE(c.typed());
+        c.press();
+        idle();
+        EXPECT_EQ(writes(), 2) << "the sheet did not send again once a read said it had not happened";
+        EXPECT_FALSE(c.sheetOpen());
+        c.press();
+        idle();
+        EXPECT_EQ(writes(), 2);
+        if (c.path.startsWith("/api/payments-terminal/refund-requests/rr") && std::string(c.name) != "decision") {
+            EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), requestsBefore + 1)
+                << "a second request was saved for the refund";
+        }
+    }
+}
+
+}  // namespace
