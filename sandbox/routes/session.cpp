@@ -287,7 +287,8 @@ PLAZA_SANDBOX_ROUTES(session) {
     // (the X-Sandbox-Token header, see PlazaSandboxState::faultToken); header values with
     // control characters are refused.
     // {"status": 502, "content_type": "text/html", "body": "<html>", "location": "...", "delay_ms": 0,
-    //  "drop": false, "count": 1}
+    //  "drop": false, "count": 1, "method": "POST", "path": "/api/accounting/journal"}
+    // ("method" and "path", where given, aim it at those requests alone.)
     // Or, with "after_route": the next `count` requests matching "method" and the path prefix
     // "path" run their route (the write happens), then lose the answer:
     // {"after_route": "drop" | "502" | "unreadable" | "503", "method": "POST", "path": "/api/payments", "count": 1}
@@ -322,7 +323,16 @@ PLAZA_SANDBOX_ROUTES(session) {
         r.delayMs = std::clamp(f.value("delay_ms").toInt(0), 0, 600000);
         r.dropConnection = f.value("drop").toBool(false);
         const int count = std::clamp(f.value("count").toInt(1), 1, 100);
-        for (int i = 0; i < count; ++i) srv->pushFault(r);
+        // With "path" (and "method"), only the requests it names get the reply; the others keep
+        // their routes' answers.
+        const QByteArray method = f.value("method").toString("*").toUtf8();
+        const QByteArray path = f.value("path").toString().toUtf8();
+        if (f.contains("path") && (!path.startsWith('/') || hasControlCharacters(method) || hasControlCharacters(path)))
+            return PlazaHttpResponse::error(400, QStringLiteral("path is a path prefix starting with /."));
+        for (int i = 0; i < count; ++i) {
+            if (f.contains("path")) srv->pushFault(r, method, path);
+            else srv->pushFault(r);
+        }
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}, {"queued", count}});
     });
     server.route("DELETE", "/__sandbox/fault", [srv, st](const PlazaHttpRequest& req) {

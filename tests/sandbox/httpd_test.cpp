@@ -166,6 +166,13 @@ TEST(SandboxFaultSwitch, NeedsTheTokenAndRefusesControlCharacters) {
     EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {})), 503);
     EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, twice)), 200);
     server.clearFaults();
+    // Aimed at one path: other requests keep their routes' answers.
+    const QByteArray aimed = R"({"status":500,"body":"{\"error\":\"Ledger is locked\"}","method":"GET","path":"/api/x"})";
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, aimed)), 200);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "GET", "api/session", {})), 401);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "GET", "api/x", {})), 500);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}},
+                                   R"({"status":500,"path":"api/x"})")), 400) << "a path starts with /";
     EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {})), 403);
     EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {{"X-Sandbox-Token", token}})), 200);
 }
