@@ -624,18 +624,23 @@ public:
     QByteArray path() const override { return "/api/proposals/build"; }
     void prepare() override {
         runTask(model->appear());
-        model->clientID = kClient;
+        model->chooseClient(kClient);
         model->recipientName = QStringLiteral("Priya Raman");
         model->recipientEmail = QStringLiteral("priya@northwind-dental.example");
         for (const auto& s : model->catalog()->services)
             if (s.id == QLatin1String("seo")) model->toggle(s, true);
-        // A proposal for the client whose create is held (a closed builder's answer was lost):
-        // the builder refuses it until a read shows whether it was made. Otherwise it can build.
-        if (model->uncertain()) ASSERT_FALSE(model->canBuild());
-        else ASSERT_TRUE(model->canBuild());
+        // A client whose create is held (a closed builder's answer was lost): the documents are
+        // read as it is chosen. Still held, the builder refuses it; made, there is nothing to
+        // build; otherwise it can build.
+        ASSERT_TRUE(plazaWriteWait([&] { return !model->reading(); }));
+        if (model->uncertain()) {
+            ASSERT_FALSE(model->canBuild());
+        } else if (!created) {
+            ASSERT_TRUE(model->canBuild());
+        }
     }
     void press() override { run(model->create()); }
-    bool quiet() override { return ran() && !model->busy(); }
+    bool quiet() override { return ran() && !model->busy() && !model->reading(); }
     void reload() override { run(model->check()); }
     QJsonArray items() { return dataFile(client, "documents").value("hub").toObject().value("items").toArray(); }
     int records() override {
