@@ -12,6 +12,19 @@ struct PlazaWriteSenders {
 };
 
 const PlazaWriteSenders senders{{
+    {"askAgent", "PlazaMailboxModel::generateReply", {"Generate a reply"}},
+    {"closeBooksReconciliation", "NativeOwnerModel::closeReconciliation", {"statement close"}},
+    {"connectMercury", "PlazaBooksHomeModel::connectMercury", {"Mercury connect"}},
+    {"disconnectMercury", "PlazaBooksHomeModel::disconnectMercury", {"Mercury disconnect"}},
+    {"createClientTask", "PlazaClientRecordModel::useSuggestion", {"suggestion"}},
+    {"decidePaymentRefund", "PlazaPaymentsDesk::sendDecision", {"decision", "refund made in Maverick"}},
+    {"finishCardSession", "PlazaPaymentsDesk::finishCardEntry", {"card kept on file"}},
+    {"importBooksBankRows", "NativeOwnerModel::importBankCSV", {"statement import"}},
+    {"managePaymentSchedule", "PlazaPaymentsDesk::manageSchedule", {"plan change"}},
+    {"matchBooksBankRow", "NativeOwnerModel::matchBankRow", {"bank row match"}},
+    {"setExternalBaseline", "PlazaPaymentsDesk::saveBalance", {"baseline"}},
+    {"unmatchBooksBankRow", "NativeOwnerModel::unmatchBankRow", {"bank row unmatch"}},
+    {"updatePayment", "PlazaPaymentsDesk::savePaymentForm", {"edit"}},
     {"addCRMContact", "PlazaClientRecordModel::saveContact", {"contact sheet"}},
     {"addClientEvent", "PlazaClientRecordModel::saveCompose", {"call sheet"}},
     {"addClientEvent", "PlazaCustomerProfileModel::saveActivity", {"call"}},
@@ -76,7 +89,7 @@ const PlazaWriteSenders senders{{
     {"recordOfflineInvoicePayment", "PlazaPaymentsDesk::recordInvoicePayment", {"mark paid"}},
     {"recordPayment", "PlazaPaymentsDesk::savePaymentForm", {"hand record"}},
     {"recordSalesOutcome", "PlazaWorkPlanModel::saveOutcome", {"not interested", "not interested, the lead on a later page"}},
-    {"requestPaymentRefund", "PlazaPaymentsDesk::submitRefundRequest", {"refund request"}},
+    {"requestPaymentRefund", "PlazaPaymentsDesk::sendRefundRequest", {"refund request"}},
     {"rir360AddNote", "PlazaClientRecordModel::saveCompose", {"note sheet"}},
     {"rir360AddNote", "PlazaCustomerProfileModel::saveActivity", {"note"}},
     {"rir360ChangeStage", "PlazaCRMBoardsModel::move", {"move to"}},

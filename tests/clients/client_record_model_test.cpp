@@ -343,7 +343,9 @@ TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
         EXPECT_FALSE(model->unclearNotice().isEmpty());
         runTask(model->load());
         EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
-        EXPECT_EQ(model->writeNotice(), "The stage was not changed. You can change it again.");
+        // The read says what it found, with what the service said of the failure.
+        EXPECT_EQ(model->writeNotice(),
+                  "The stage was not changed. You can change it again. Plaza said: The upstream service timed out.");
         runTask(model->changeStage("Won"));
         EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
 
@@ -438,7 +440,9 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
 
         server.loseReplies("POST", kPath + "/stage", form.how, 1);
         runTask(model->changeStage("Won"));
-        EXPECT_EQ(model->writeNotice(), "The stage was not changed. You can change it again.");
+        // (with the service's words after a 503 that carried them)
+        EXPECT_TRUE(model->writeNotice().startsWith("The stage was not changed. You can change it again."))
+            << model->writeNotice().toStdString();
         EXPECT_TRUE(model->actionError().isEmpty());
         EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
         EXPECT_EQ(sent("GET", kPath).size(), 1);  // read again
@@ -450,7 +454,7 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
             runTask(model->saveFollowUp(actions, "2025-05-01"));
             ADD_FAILURE() << "the sheet is told";
         } catch (const PlazaAPIError& e) {
-            EXPECT_EQ(e.message(), "The follow-up date was not set. You can set it again.");
+            EXPECT_TRUE(e.message().startsWith("The follow-up date was not set. You can set it again.")) << e.message().toStdString();
         }
 
         // The archive did not take: the page stays.
@@ -460,7 +464,8 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
         server.loseReplies("POST", "/api/items/archive", form.how, 1);
         runTask(model->runConfirmed(archive));
         EXPECT_EQ(archived, 0);
-        EXPECT_EQ(model->writeNotice(), "The client was not archived. You can archive it again.");
+        EXPECT_TRUE(model->writeNotice().startsWith("The client was not archived. You can archive it again."))
+            << model->writeNotice().toStdString();
         // This archive happens: the read finds the record gone.
         archiveRemoves = true;
         server.loseReplies("POST", "/api/items/archive", form.how, 1);
@@ -684,7 +689,7 @@ TEST_F(ClientRecordModel, ATwinOfAnotherKindHiddenByTheFilterIsNotTheWrite) {
     ASSERT_TRUE(model->refused(PlazaClientRecordModel::Write::note));
     model->setTimelineKind("");
     ASSERT_TRUE(waitUntil([&] { return !model->refused(PlazaClientRecordModel::Write::note); })) << model->writeNotice().toStdString();
-    EXPECT_EQ(model->writeNotice(), "The note was not saved. You can save it again.");
+    EXPECT_EQ(model->writeNotice(), "The note was not saved. You can save it again. Plaza said: Busy.");
     runTask(model->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}));
     EXPECT_EQ(sent("POST", kPath + "/notes").size(), 2);  // the one the gateway refused, and this
 }
