@@ -389,7 +389,10 @@ QCoro::Task<void> PlazaEmailComposerModel::checkHold() {
     const QString key = holdKey();
     m_checking = true;
     // What the read tells comes through the holds' settled signal (applyReading).
-    const std::exception_ptr error = co_await plazaSettle(plaza::mailbox::readHeldSend(m_api, key, m_sendSettleMs));
+    // This composer's sends are new messages: they show in Sent, read whether or not one is held
+    // yet (a send that fails while the read is on its way learns nothing from it).
+    const std::exception_ptr error =
+        co_await plazaSettle(plaza::mailbox::readHeldSend(m_api, key, m_sendSettleMs, plaza::mailbox::sentList()));
     if (!self) co_return;
     m_checking = false;
     if (error) {

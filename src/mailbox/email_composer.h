@@ -80,8 +80,9 @@ public:
     void removeFile(const QUuid& id);
     QCoro::Task<void> send();
     QCoro::Task<void> undo(PlazaMailQueued queued);
-    // Reads Sent for this draft's send whose answer was lost (its timer does so once the queue
-    // has had its time, and a changed message refused under the hold does so at once).
+    // Reads Sent, which tells about this draft's send whose answer was lost (its timer does so
+    // once the queue has had its time, and a changed message refused under the hold does so at
+    // once); a read begun before a send failed tells nothing of it.
     QCoro::Task<void> checkHold();
     bool checking() const { return m_checking; }
     // How long after an unclear send a read of the mailbox can show that it did not go out

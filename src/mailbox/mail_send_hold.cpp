@@ -189,11 +189,11 @@ void plaza::mailbox::readThread(PlazaWriteHolds& holds, const PlazaMailThread& t
     holds.read(list, stamp, seen, conclusiveNow(sends, settleMs));
 }
 
-QCoro::Task<void> plaza::mailbox::readHeldSend(PlazaAPI& api, QString key, qint64 settleMs) {
+QCoro::Task<void> plaza::mailbox::readHeldSend(PlazaAPI& api, QString key, qint64 settleMs, QString unheldList) {
     PlazaWriteHolds& holds = api.holds();
     const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
-    if (!hold || hold->write.key.isEmpty()) co_return;
-    const QString list = hold->write.list;
+    if ((!hold || hold->write.key.isEmpty()) && unheldList.isEmpty()) co_return;
+    const QString list = hold && !hold->write.key.isEmpty() ? hold->write.list : unheldList;
     const quint64 stamp = holds.readStarted();
     try {
         if (list.startsWith(QLatin1String("mail.thread/"))) {
@@ -274,17 +274,19 @@ std::optional<QString> plaza::mailbox::heldAgentRequest(PlazaAPI& api, const QSt
 QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key,
                                                                              std::shared_ptr<QString> told) {
     PlazaWriteHolds& holds = api.holds();
-    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
-    if (!hold || hold->write.key.isEmpty()) co_return SendCheck::none;
-    const PlazaWrite write = hold->write;
+    // The hold as the read lands: one set while it was on its way is handed the read too, which
+    // began before its failure and so tells nothing of it.
     const quint64 stamp = holds.readStarted();
     PlazaAgentConversation conversation;
     try {
         conversation = co_await agentConversation(api);
     } catch (...) {
         if (PlazaAPIError::isSignedOut(std::current_exception())) throw;
-        co_return SendCheck::unknown;
+        co_return holds.isHeld(key) ? SendCheck::unknown : SendCheck::none;
     }
+    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+    if (!hold || hold->write.key.isEmpty()) co_return SendCheck::none;
+    const PlazaWrite write = hold->write;
     // The conversation's requests made since this one was sent (a time that cannot be read
     // counts as since).
     const qint64 since = detailMs(write.detail, "startedMs") - kClockSlackMs;

@@ -87,8 +87,10 @@ std::optional<qint64> conclusiveAt(const PlazaWriteHolds& holds, const QString& 
 void readThread(PlazaWriteHolds& holds, const PlazaMailThread& thread, quint64 stamp, qint64 settleMs = kSendQueueSettleMs);
 // Reads where the send held under `key` shows (its thread, or Sent and the new threads of the
 // subject sent) and hands it to the holds; what it told comes through PlazaWriteHolds::settled.
-// A read that fails changes nothing; a lost session is rethrown.
-QCoro::Task<void> readHeldSend(PlazaAPI& api, QString key, qint64 settleMs = kSendQueueSettleMs);
+// A read that fails changes nothing; a lost session is rethrown. `unheldList`, where given, is
+// read when nothing is held under `key` (where that send would show): a send held while the read
+// is on its way is handed it as it lands, and tells nothing of a failure after it began.
+QCoro::Task<void> readHeldSend(PlazaAPI& api, QString key, qint64 settleMs = kSendQueueSettleMs, QString unheldList = {});
 // The ids of Sent's threads now (for `before` of a new message).
 QCoro::Task<QStringList> sentThreadIDs(PlazaAPI& api);
 
@@ -108,8 +110,9 @@ QString generateHoldKey(const QString& threadID);
 PlazaWrite agentRequestWrite(const QString& key, const QString& content, const QString& missed);
 // The content of the held request; none when nothing is held.
 std::optional<QString> heldAgentRequest(PlazaAPI& api, const QString& key);
-// Reads the conversation with Quill and settles the hold: the request is in it (sent) or not
-// (notSent); unknown when the read failed. A lost session is rethrown. `told`, when given,
+// Reads the conversation with Quill and settles the hold `key` as it stands when the read lands:
+// the request is in it (sent) or not (notSent); unknown when the read failed or began before the
+// failure; none when nothing is held. A lost session is rethrown. `told`, when given,
 // receives the reading's words (what a screen shows of it).
 QCoro::Task<SendCheck> checkHeldAgentRequest(PlazaAPI& api, QString key, std::shared_ptr<QString> told = nullptr);
 

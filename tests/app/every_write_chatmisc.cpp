@@ -25,6 +25,22 @@ void signIn(PlazaTestClient& client) {
     if (!client.api.session()) client.signInSandbox(QStringLiteral("u-1"));
 }
 
+// The agent's feeds of the client on a clock that moves only when told: one for every screen
+// built on the client, living as long as the client, so a screen closed first leaves the feeds
+// no clock of its own to call.
+void useManualClock(PlazaTestClient& client) {
+    struct Holder : QObject {
+        using QObject::QObject;
+        PlazaManualPollClock clock;
+    };
+    const QString name = QStringLiteral("every_write.agentClock");
+    if (client.api.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    PlazaAgentFeeds& feeds = PlazaAgentFeeds::of(client.api);  // made first, so deleted before the clock
+    auto* holder = new Holder(&client.api);
+    holder->setObjectName(name);
+    feeds.setClock(holder->clock);
+}
+
 // The sandbox's chat data (rooms.json) and a change to it.
 QJsonObject roomsData(PlazaTestClient& client) { return client.sandbox->data.value("rooms").toObject(); }
 void setRoomsData(PlazaTestClient& client, const QJsonObject& d) { client.sandbox->data.insert("rooms", d); }
@@ -518,7 +534,7 @@ class ResumeBlockedDrive : public PlazaWriteDriveBase {
 public:
     explicit ResumeBlockedDrive(PlazaTestClient& c) : client(c) {
         signIn(client);
-        PlazaAgentFeeds::of(client.api).setClock(clock);
+        useManualClock(client);
         model = std::make_unique<PlazaBlockedWorkModel>(client.api, [] { return true; });
     }
     const QString id = QStringLiteral("ar3");
@@ -534,7 +550,11 @@ public:
     void prepare() override {
         model->setActive(true);
         reload();
-        ASSERT_TRUE(plazaWriteWait([&] { return ran() && listed(); }));
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && PlazaAgentFeeds::of(client.api).blocked().value().has_value(); }));
+        // A request the service already resumed (a closed screen's resume went through) is no
+        // longer listed: nothing to write for it.
+        if (records() > 0 && !listed()) return;
+        ASSERT_TRUE(listed());
         model->setDecision(id, decision);
         model->setCheck(id, check);
         // Resumed, the request leaves the section with what was written for it.
@@ -568,7 +588,6 @@ public:
     bool keptTyping() override { return model->decision(id) == decision && model->check(id) == check; }
 
     PlazaTestClient& client;
-    PlazaManualPollClock clock;
     std::unique_ptr<PlazaBlockedWorkModel> model;
 };
 
@@ -636,7 +655,7 @@ public:
     explicit AgentAskDrive(PlazaTestClient& c) : client(c) {
         QSettings().remove(QStringLiteral("quill.mode"));
         signIn(client);
-        PlazaAgentFeeds::of(client.api).setClock(clock);
+        useManualClock(client);
         model = std::make_unique<Model>(client.api, navigation);
     }
     const QString text = QStringLiteral("Summarise the open support tasks for Nordvik Bakery");
@@ -666,7 +685,6 @@ public:
     bool keptTyping() override { return model->draft() == text; }
 
     PlazaTestClient& client;
-    PlazaManualPollClock clock;
     PlazaNavigation navigation;
     std::unique_ptr<Model> model;
 };

@@ -356,6 +356,16 @@ public:
     QByteArray method() const override { return "POST"; }
     QByteArray path() const override { return "/api/messages/msg-drive/send"; }
     void prepare() override {
+        // The draft is the sandbox's once: a screen opened again finds it as the first left it.
+        if (!hasDraftEvent()) addDraftEvent();
+        load();
+    }
+    bool hasDraftEvent() {
+        for (const QJsonValue& e : extras(client).value("events").toArray())
+            if (e.toObject().value("id").toString() == QLatin1String("ev-drive")) return true;
+        return false;
+    }
+    void addDraftEvent() {
         QJsonObject e = olderEvent("email", "Checking in", "Hi Priya, checking in on the proposal.");
         e.insert("id", "ev-drive");
         e.insert("at", "2026-12-12T10:00:00Z");
@@ -363,7 +373,6 @@ public:
         e.insert("draft", true);
         e.insert("recipient", "priya@northwind-dental.example");
         addTo(client, "events", e, true);
-        load();
     }
     void press() override {
         ClientConfirm c;
@@ -615,15 +624,23 @@ public:
     QByteArray path() const override { return "/api/proposals/build"; }
     void prepare() override {
         runTask(model->appear());
-        model->clientID = kClient;
+        model->chooseClient(kClient);
         model->recipientName = QStringLiteral("Priya Raman");
         model->recipientEmail = QStringLiteral("priya@northwind-dental.example");
         for (const auto& s : model->catalog()->services)
             if (s.id == QLatin1String("seo")) model->toggle(s, true);
-        ASSERT_TRUE(model->canBuild());
+        // A client whose create is held (a closed builder's answer was lost): the documents are
+        // read as it is chosen. Still held, the builder refuses it; made, there is nothing to
+        // build; otherwise it can build.
+        ASSERT_TRUE(plazaWriteWait([&] { return !model->reading(); }));
+        if (model->uncertain()) {
+            ASSERT_FALSE(model->canBuild());
+        } else if (!created) {
+            ASSERT_TRUE(model->canBuild());
+        }
     }
     void press() override { run(model->create()); }
-    bool quiet() override { return ran() && !model->busy(); }
+    bool quiet() override { return ran() && !model->busy() && !model->reading(); }
     void reload() override { run(model->check()); }
     QJsonArray items() { return dataFile(client, "documents").value("hub").toObject().value("items").toArray(); }
     int records() override {

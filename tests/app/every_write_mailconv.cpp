@@ -113,6 +113,9 @@ public:
     using MailboxDrive::MailboxDrive;
     const QString question = QStringLiteral("What did they ask for in the last message?");
     QByteArray path() const override { return "/api/agent-requests"; }
+    // The question's hold is read in the conversation with Quill, not through the mail RPC.
+    QByteArray readMethod() const override { return "GET"; }
+    QByteArray readPath() const override { return "/api/agent-requests"; }
     void prepare() override {
         openThread();
         if (twin) addTwin();
@@ -175,6 +178,9 @@ public:
     using MailboxDrive::MailboxDrive;
     const QString drafting = QStringLiteral("Quill is drafting this in the Email conversation with Quill.");
     QByteArray path() const override { return "/api/agent-requests"; }
+    // The request's hold is read in the conversation with Quill, not through the mail RPC.
+    QByteArray readMethod() const override { return "GET"; }
+    QByteArray readPath() const override { return "/api/agent-requests"; }
     void prepare() override {
         openThread();
         QJsonObject d = mailData(client);

@@ -320,8 +320,16 @@ public:
 // Approving Ironwood Plumbing's "Frozen pipes" post (its read confirmation is held already).
 class ApproveDrive : public SupportBoardDrive {
 public:
+    // The posts waiting when the first screen on the client opened: a screen opened again after
+    // a decision counts from them too.
     explicit ApproveDrive(PlazaTestClient& c) : SupportBoardDrive(c) {
-        for (const QJsonValue& p : feedPosts()) waiting.append(listID(p.toObject()));
+        const char* const name = "every_write.waitingPosts";
+        if (!client.api.property(name).isValid()) {
+            QStringList all;
+            for (const QJsonValue& p : feedPosts()) all.append(listID(p.toObject()));
+            client.api.setProperty(name, all);
+        }
+        waiting = client.api.property(name).toStringList();
     }
     QByteArray method() const override { return "POST"; }
     QByteArray path() const override { return "/api/posts/approve"; }
@@ -329,9 +337,13 @@ public:
         runTask(model->loadPosts());
         for (const PlazaReviewPost& p : model->reviewPosts())
             if (p.listID() == QLatin1String("c-1012:post3")) post = p;
+        // Decided already (a closed screen's approval landed): it waits no more, nothing to press.
+        if (!post && records() > 0) return;
         ASSERT_TRUE(post.has_value());
     }
-    void press() override { run(model->decide(*post, true, QString())); }
+    void press() override {
+        if (post) run(model->decide(*post, true, QString()));
+    }
     void reload() override { run(model->loadPosts()); }
     // Decided posts: those of the feed at the start that it no longer holds.
     int records() override {

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -199,6 +200,72 @@ TEST(ProposalBuilder, AnUnclearCreateHoldsTheClientUntilTheDocumentsAreReadAgain
     EXPECT_TRUE(m.canBuild());
     runTask(m.create());
     EXPECT_EQ(service.builds, 2);
+}
+
+// A builder opened again without a prefill, on the client whose create was left held by a builder
+// closed while its answer was on its way: choosing the client (or the only hit of a search) reads
+// the documents, which tell it was made; Create is not offered again.
+TEST(ProposalBuilder, ChoosingAClientWhoseCreateIsHeldReadsTheDocuments) {
+    for (const bool bySearch : {false, true}) {
+        SCOPED_TRACE(bySearch ? "the only hit of a search" : "chosen");
+        PlazaTestClient client;
+        client.signIn();
+        int builds = 0, hubReads = 0;
+        bool hubDown = false;  // the documents cannot be read
+        QJsonArray items;
+        client.server.route("GET", "/api/proposals/catalog", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(catalog()); });
+        client.server.route("POST", "/api/proposals/build", [&](const PlazaHttpRequest&) {
+            ++builds;
+            items.append(QJsonObject{{"source", "esign"}, {"id", "pr-1"}, {"title", "Worksheet — Acme"}, {"kind", "Worksheet"},
+                                     {"template", "worksheet-builder"}, {"client_id", "c1"}, {"client_name", "Acme"},
+                                     {"signer_name", ""}, {"signer_email", "ada@acme.example"}, {"status", "Draft"},
+                                     {"updated_at", "2025-03-03T10:00:00Z"}, {"needs_reminder", false}});
+            return PlazaHttpResponse::json(QJsonObject{{"id", "pr-1"}, {"monthly", 500}, {"findings", QJsonArray()}});
+        });
+        client.server.route("GET", "/api/esign/hub", [&](const PlazaHttpRequest&) {
+            ++hubReads;
+            if (hubDown && builds > 0) return PlazaHttpResponse::error(503, "Busy.");
+            return PlazaHttpResponse::json(QJsonObject{{"items", items}, {"followups", QJsonArray()}, {"templates", QJsonArray()}});
+        });
+        client.server.route("GET", "/api/clients", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Acme"}, {"board", "Clients"}}});
+        });
+        {
+            PlazaProposalBuilderModel first(client.api, std::nullopt, {});
+            runTask(first.appear());
+            first.chooseClient("c1");
+            first.recipientEmail = "ada@acme.example";
+            first.toggle(service(first, "site"), true);
+            ASSERT_TRUE(first.canBuild());
+            // The answer lost, and the documents unreadable until the builder has closed.
+            hubDown = true;
+            client.server.loseReplies("POST", "/api/proposals/build", PlazaLostReply::drop);
+            runTask(first.create());
+            ASSERT_TRUE(first.uncertain());
+        }
+        hubDown = false;
+        ASSERT_EQ(builds, 1);
+        QString created;
+        PlazaProposalBuilderModel again(client.api, std::nullopt, {[&created](const QString& id) { created = id; }, {}, {}});
+        runTask(again.appear());
+        const int readsBefore = hubReads;
+        if (bySearch) {
+            again.clientQuery = "Acme";
+            runTask(again.searchClients());
+            ASSERT_EQ(again.clientID, "c1") << "the search did not pick its only hit";
+        } else {
+            again.chooseClient("c1");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !again.reading() && hubReads > readsBefore; }, 10000))
+            << "choosing the held client read nothing";
+        EXPECT_FALSE(again.uncertain());
+        EXPECT_EQ(created, "pr-1");
+        again.recipientEmail = "ada@acme.example";
+        again.toggle(service(again, "site"), true);
+        EXPECT_FALSE(again.canBuild());
+        runTask(again.create());
+        EXPECT_EQ(builds, 1);
+    }
 }
 
 class MarketScans : public ::testing::Test {

@@ -1182,7 +1182,8 @@ TEST(MailboxAgentHolds, AQuestionWhoseAnswerWasLostIsAskedOnce) {
     s.model->setAskText("When is the kickoff?");
     s.client.server.pushFault(PlazaHttpResponse::error(503, "Quill is busy."), "POST", "/api/agent-requests");
     runTask(s.model->ask(*s.model->thread()));
-    EXPECT_EQ(s.model->askNote(), "The question did not reach Quill. Ask again when ready.");
+    // In the service's own words too.
+    EXPECT_EQ(s.model->askNote(), "The question did not reach Quill. Ask again when ready. Plaza said: Quill is busy.");
     EXPECT_EQ(s.model->askText(), "When is the kickoff?");
     s.model->clearAskNote();
     runTask(s.model->ask(*s.model->thread()));

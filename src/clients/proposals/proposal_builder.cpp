@@ -60,6 +60,9 @@ void PlazaProposalBuilderModel::chooseClient(const QString& id) {
         for (const auto& hit : m_clients)
             if (hit.id == id) recipientCompany = hit.name;
     emit changed();
+    // A create for this client may have happened (a builder closed before its answer came, or
+    // the answer was lost): the documents tell, and Create waits for them.
+    if (uncertain()) PlazaClientRecordModel::start(check());
 }
 
 double PlazaProposalBuilderModel::monthly() const {
@@ -205,6 +208,8 @@ QCoro::Task<void> PlazaProposalBuilderModel::check() {
     const quint64 stamp = api.holds().readStarted();
     std::optional<PlazaDocumentsHub> hub;
     std::exception_ptr error;
+    ++m_reading;
+    emit changed();
     try {
         hub = co_await documentsHub(api);
     } catch (...) {
@@ -213,6 +218,8 @@ QCoro::Task<void> PlazaProposalBuilderModel::check() {
     QList<PlazaWriteReading> readings;
     if (hub) readings = plazaReadList(api.holds(), hubList(), stamp, hub->items);
     if (!self) co_return;
+    --m_reading;
+    emit changed();
     if (error && PlazaAPIError::isSignedOut(error)) {
         if (m_callbacks.signedOut) m_callbacks.signedOut();
         co_return;
@@ -266,6 +273,7 @@ QCoro::Task<void> PlazaProposalBuilderModel::searchClients() {
         fail(error, false);
     }
     emit changed();
+    if (reply && m_clients.size() == 1 && uncertain()) co_await check();  // as when chosen
 }
 
 QCoro::Task<void> PlazaProposalBuilderModel::checkWebsite() {

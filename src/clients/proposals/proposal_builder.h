@@ -39,13 +39,17 @@ public:
         startDate;
     const QString& website() const { return m_website; }
     void setWebsite(const QString& website);  // drops the last check
-    void chooseClient(const QString& id);      // fills an empty company from the chosen hit
+    // Fills an empty company from the chosen hit; a client whose create is held has the
+    // documents read at once, which tell whether it was made.
+    void chooseClient(const QString& id);
 
     const std::optional<PlazaProposalCatalog>& catalog() const { return m_catalog; }
     const QList<PlazaClientSearchHit>& clients() const { return m_clients; }
     const std::optional<PlazaProposalSiteCheck>& siteCheck() const { return m_siteCheck; }
     const QSet<QString>& selected() const { return m_selected; }
     bool checking() const { return m_checking; }
+    // Whether a read of the documents for a held create is running (check()).
+    bool reading() const { return m_reading > 0; }
     bool busy() const { return m_busy; }
     // Whether a create for the chosen client may have happened and is held (see above).
     bool uncertain() const;
@@ -94,6 +98,7 @@ private:
     std::optional<PlazaProposalSiteCheck> m_siteCheck;
     QSet<QString> m_selected;
     bool m_checking = false;
+    int m_reading = 0;
     bool m_busy = false;
     bool m_created = false;  // a proposal was made: the opener closes the builder
     bool m_searching = false;
