@@ -151,6 +151,8 @@ public:
     void setQuery(const QString& query);
     const QList<PlazaCallBookEntry>& book(PlazaCallMode mode) const { return mode == PlazaCallMode::team ? m_team : m_work; }
     bool hasLoaded(PlazaCallMode mode) const { return m_loadedModes.contains(mode); }
+    // A book is being fetched.
+    bool loading() const { return m_teamLoad.isLoading() || m_workLoad.isLoading(); }
     const QString& error() const { return m_error; }
     const QString& notice() const { return m_notice; }
     const std::optional<QString>& joining() const { return m_joining; }

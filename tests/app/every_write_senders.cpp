@@ -42,6 +42,7 @@ const PlazaWriteSenders senders{{
     {"createBooksParty", "NativeOwnerModel::saveParty", {"new contact"}},
     {"createChannel", "PlazaChatModel::createRoom", {"new room sheet"}},
     {"createChannel", "PlazaNewConversationModel::create", {"new conversation sheet"}},
+    {"createDirectRoom", "PlazaCallBookModel::runVideo", {"team call room"}},
     {"createClientTask", "PlazaClientRecordModel::saveTask", {"task sheet"}},
     {"createEnvelope", "PlazaDocumentsDeskModel::create", {"new document sheet"}},
     {"createEnvelope", "PlazaDocumentsHomeModel::create", {"draft sheet"}},
@@ -80,6 +81,7 @@ const PlazaWriteSenders senders{{
     {"rir360Update", "PlazaCustomerProfileModel::update", {"owner"}},
     {"saveClientDraft", "PlazaClientRecordModel::saveCompose", {"e-mail draft sheet"}},
     {"saveSupportView", "PlazaSupportBoardModel::saveView", {"new view"}},
+    {"send", "PlazaCallBookModel::runVideo", {"team call link"}},
     {"send", "PlazaChatModel::send", {"composer message"}},
     {"sendCRMDraft", "PlazaClientRecordModel::runConfirmed", {"send a draft"}},
     {"sendEnvelope", "PlazaDocumentsDeskModel::send", {"signing link"}},
@@ -95,7 +97,6 @@ const PlazaWriteSenders senders{{
     {"rir360Update", "PlazaClientRecordModel::runConfirmed", {}, "it removes a custom field (the confirmed removal): a repeat sets the same fields without it"},
     {"rir360Update", "PlazaClientRecordModel::saveCustomField", {}, "it sets the custom field's value as sent: a repeat sets the same"},
     {"saveSupportView", "PlazaSupportBoardModel::updateView", {}, "it saves a view the board already has, by its id, whole: a repeat sets the same"},
-    {"send", "PlazaCallBookModel::runVideo", {}, "the team call's link carries the call's nonce, which the service answers with the message already posted"},
 }};
 
 }  // namespace
