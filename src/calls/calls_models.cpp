@@ -395,8 +395,9 @@ QString PlazaCallBookModel::searchPlaceholder() const {
 
 void PlazaCallBookModel::load(bool force) {
     const PlazaCallMode mode = m_mode;
-    // Each arrival and each "Try again" also reads what tells the team calls' held rooms and links.
-    if (mode == PlazaCallMode::team && (force || !m_loadedModes.contains(mode))) readHeld();
+    // Each arrival and each "Try again" also reads what tells the team calls' held rooms and
+    // links, once the book is in (its success empties the banner; what the read found stays).
+    if (mode == PlazaCallMode::team && (force || !m_loadedModes.contains(mode))) m_readHeldAfterLoad = true;
     if (!force && m_loadedModes.contains(mode)) return;
     PlazaLoad& load = loadOf(mode);
     if (!force && load.isLoading()) return;
@@ -434,6 +435,10 @@ void PlazaCallBookModel::loadStateChanged(PlazaCallMode mode) {
     PlazaLoad& load = loadOf(mode);
     if (load.state() == PlazaLoad::State::failed) m_error = load.errorText();
     emit changed();
+    if (mode == PlazaCallMode::team && !load.isLoading() && m_readHeldAfterLoad) {
+        m_readHeldAfterLoad = false;
+        readHeld();
+    }
 }
 
 void PlazaCallBookModel::call(const PlazaCallBookEntry& entry) const { m_links.call(entry.phone); }

@@ -226,6 +226,7 @@ private:
     // the next link goes there without asking for the room again.
     QHash<QString, QString> m_directRooms;
     int m_checking = 0;
+    bool m_readHeldAfterLoad = false;
     QTimer m_noticeTimer;
     std::function<QDateTime()> m_now;
     std::function<QString()> m_newMeetingKey;

@@ -450,6 +450,8 @@ TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsHeldUntilTheRoomShowsIt) {
                                   {"description", ""}, {"readOnly", false}}}});
     });
     client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
+    client.server.route("GET", "/api/team", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray()); });
+    client.server.route("GET", "/api/calls/settings", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(settingsJson()); });
     ChatRoutes chat;
     chat.install(client.server);
     const PlazaCallBookEntry ann{"u-9", "Ann Lee", "", "", "Team", false};
@@ -469,8 +471,16 @@ TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsHeldUntilTheRoomShowsIt) {
         EXPECT_FALSE(first->error().contains("try again", Qt::CaseInsensitive)) << first->error().toStdString();
         first.reset();
         PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
-        book.video(ann);
-        ASSERT_TRUE(waitUntil([&] { return !book.joining() && !book.checking(); }));
+        if (ran) {
+            book.video(ann);
+        } else {
+            // The book opened in team mode reads the held link once its book is in: the team list
+            // (slow here) emptying the banner leaves what the read found.
+            client.server.delayReplies("GET", "/api/team", 300);
+            book.setMode(PlazaCallMode::team);
+            book.load(false);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !book.joining() && !book.checking() && !book.loading(); }));
         EXPECT_EQ(params.size(), 1) << "a press while the link is held made a meeting";
         EXPECT_EQ(requestsTo(client.server, "POST", "/api/rooms/dm-7/messages").size(), postsBefore + 1);
         EXPECT_FALSE(client.api.holds().isHeld("calls.meet.link/u-9")) << "the room's messages told";
