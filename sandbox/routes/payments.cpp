@@ -281,14 +281,31 @@ PLAZA_SANDBOX_ROUTES(payments) {
         QJsonObject schedules = p.value("schedules").toObject();
         QJsonArray plans = schedules.value("plans").toArray();
         const QString id = newId("plan-");
+        const bool autopay = p.value("status").toObject().value("autopay").toBool();
+        // A plan that starts today is billed at once (with autopay on): the card is charged, the
+        // payment goes into the history and the plan's next day moves on by its cadence.
+        QString next = start;
+        if (autopay && start == today) {
+            const QDate day = QDate::fromString(start, Qt::ISODate);
+            const QDate moved = cadence == QLatin1String("weekly")      ? day.addDays(7)
+                                : cadence == QLatin1String("monthly")   ? day.addMonths(1)
+                                : cadence == QLatin1String("quarterly") ? day.addMonths(3)
+                                                                        : day.addYears(1);
+            next = moved.toString(Qt::ISODate);
+            QJsonArray history = p.value("payments").toArray();
+            history.prepend(QJsonObject{{"id", QStringLiteral("provider-") + newId("plan")}, {"client_id", client},
+                                        {"amount", in.value("amount")}, {"currency", "USD"}, {"status", "Paid"},
+                                        {"reference", QStringLiteral("Recurring charge: ") + in.value("description").toString()},
+                                        {"paid_on", today}, {"client_name", name}});
+            p.insert("payments", history);
+        }
         plans.append(QJsonObject{{"id", id}, {"client_name", name}, {"title", in.value("description").toString()},
-                                 {"amount", in.value("amount")}, {"cadence", cadence}, {"next_date", start},
+                                 {"amount", in.value("amount")}, {"cadence", cadence}, {"next_date", next},
                                  {"status", "Active"}, {"terminal", true}});
         schedules.insert("plans", plans);
         p.insert("schedules", schedules);
         putFile(state, "payments", p);
-        const bool autopay = p.value("status").toObject().value("autopay").toBool();
-        return PlazaHttpResponse::json(QJsonObject{{"id", id}, {"next_date", start}, {"autopay", autopay}});
+        return PlazaHttpResponse::json(QJsonObject{{"id", id}, {"next_date", next}, {"autopay", autopay}});
     });
     server.route("POST", "/api/payments-terminal/plans/:id/:action", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);

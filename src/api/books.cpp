@@ -234,6 +234,10 @@ QCoro::Task<PlazaMercuryStatus> connectMercury(PlazaAPI& api, QString token) {
                                                        payload);
 }
 
+QCoro::Task<PlazaMercuryStatus> disconnectMercury(PlazaAPI& api) {
+    co_return co_await api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("DELETE"));
+}
+
 QCoro::Task<PlazaMercurySummary> mercurySummary(PlazaAPI& api, int months, bool refresh) {
     QString path = QStringLiteral("/api/accounting/mercury/summary?months=") + QString::number(months);
     if (refresh) path += QStringLiteral("&refresh=1");

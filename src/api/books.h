@@ -88,9 +88,11 @@ QCoro::Task<PlazaBooksReconciliationClosed> closeBooksReconciliation(PlazaAPI& a
 QCoro::Task<void> setBooksCompany(PlazaAPI& api, QString name);
 
 // Mercury link. The token goes only into this request's body, unchanged (the caller trims it);
-// nothing keeps it. The connection read and the disconnect are plain requests of
-// PlazaMercuryStatus on mercuryConnectionPath.
+// nothing keeps it. The connection read is a plain request of PlazaMercuryStatus on
+// mercuryConnectionPath.
 inline constexpr char16_t mercuryConnectionPath[] = u"/api/accounting/mercury/connection";
 QCoro::Task<PlazaMercuryStatus> connectMercury(PlazaAPI& api, QString token);
+// DELETE of the connection, no body; the reply is the status once the link is gone.
+QCoro::Task<PlazaMercuryStatus> disconnectMercury(PlazaAPI& api);
 // GET …/summary?months=<months>, with &refresh=1 only when the service should read Mercury afresh.
 QCoro::Task<PlazaMercurySummary> mercurySummary(PlazaAPI& api, int months, bool refresh);

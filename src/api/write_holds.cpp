@@ -289,7 +289,8 @@ bool PlazaWriteHolds::canLift(const QString& key) const {
     // No read can say that the write did not happen: it shows nowhere, or a record still listed
     // tells nothing of it.
     const PlazaWrite& w = it->write;
-    return w.key.isEmpty() || w.shows == PlazaWrite::Shows::nothing || (w.shows == PlazaWrite::Shows::gone && !w.listedTells);
+    return w.key.isEmpty() || w.shows == PlazaWrite::Shows::nothing || (w.shows == PlazaWrite::Shows::gone && !w.listedTells) ||
+           !w.readsTellMissed;
 }
 
 void PlazaWriteHolds::release(const QString& key) {

@@ -73,6 +73,10 @@ struct PlazaWrite {
     QJsonObject match;   // made, set: what the record holds once the write happened
     QStringList before;  // made: ids of the records the list held when the write was sent
     bool listedTells = true;  // gone: a record still listed shows that the write did not happen
+    // made, set: false when no read can show that the write did not happen, only that it did (a
+    // reply that may still be on its way to a provider while it shows as a draft): after an
+    // unclear answer the user's "I checked" may lift the hold.
+    bool readsTellMissed = true;
     bool once = false;   // after a clear success the same write is refused for as long as the client runs
     // False for a write a repeat does no harm to (it sets a state the next read shows): it still
     // goes one flight at a time, but an unclear answer holds nothing.
@@ -182,10 +186,10 @@ public:
     // Lifts a hold without a read (the service answered the retried write itself, e.g. with
     // the first write's record under the same request key).
     void release(const QString& key);
-    // The user has looked where the notice said and lifts the hold ("I checked"). Only a hold
-    // no read can tell is lifted so (its write shows `nothing`, or it is `gone` from a list whose
-    // records still listed tell nothing, or a hold made by hold() without a stated write): one a
-    // read can tell waits for that read.
+    // The user has looked where the notice said and lifts the hold ("I checked"). Only a hold no
+    // read can tell did not happen is lifted so (its write shows `nothing`, or is `gone` from a
+    // list whose records still listed tell nothing, or reads never tell it missed, or a hold
+    // made by hold() without a stated write): one a read can tell waits for that read.
     bool canLift(const QString& key) const;
     void lift(const QString& key) {
         if (canLift(key)) release(key);

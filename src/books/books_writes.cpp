@@ -55,6 +55,13 @@ QJsonArray sortedLines(QList<QJsonObject> lines) {
     return out;
 }
 
+// A statement row as the bank rows list it (the account is left out: the reviewed rows do not
+// carry it, and an import's rows are looked for on both lists).
+QJsonObject importedRow(const PlazaBankImportRow& r) {
+    return QJsonObject{{QStringLiteral("row_date"), r.date}, {QStringLiteral("description"), r.description},
+                       {QStringLiteral("amount"), r.amount}};
+}
+
 QJsonObject entryLine(const QString& code, qint64 debit, qint64 credit) {
     return QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("debit"), debit}, {QStringLiteral("credit"), credit}};
 }
@@ -92,6 +99,8 @@ QString reconciliationList(const QString& bankAccountID, const QString& date) {
 }
 bool isReconciliationList(const QString& list) { return list.startsWith(kReconciliation); }
 QString mercuryList() { return QStringLiteral("books.mercury"); }
+QString bankImportList() { return QStringLiteral("books.bank_import"); }
+bool isBankImportList(const QString& list) { return list == bankImportList(); }
 
 QString postNotice() {
     return QStringLiteral("The last Books post result is unclear. Check the ledger and document numbers before another post in "
@@ -315,20 +324,28 @@ PlazaWrite partyUpdate(const QString& id, const QString& name, const QString& em
                            {QStringLiteral("active"), active ? 1 : 0}});
 }
 
-PlazaWrite bankImport(const QString& bankAccountID, const QString& firstDate, const QString& firstDescription, qint64 firstAmount,
-                      const QStringList& before) {
+PlazaWrite bankImport(const QString& bankAccountID, const QList<PlazaBankImportRow>& rows, const QStringList& before) {
     PlazaWrite w;
     w.key = bankImportKey(bankAccountID);
     w.notice = QStringLiteral("Plaza's answer was lost, so the statement rows may have been imported. Refresh to see them.");
     w.happened = QStringLiteral("The statement rows were imported; only Plaza's answer was lost.");
     w.missed = QStringLiteral("The statement rows were not imported. You can import them again.");
-    return made(std::move(w), bankRowsList(),
-                QJsonObject{{QStringLiteral("bank_account_id"), bankAccountID},
-                            {QStringLiteral("row_date"), firstDate},
-                            {QStringLiteral("description"), firstDescription},
-                            {QStringLiteral("amount"), firstAmount},
-                            {QStringLiteral("state"), QStringLiteral("unmatched")}},
-                before);
+    // Every row sent, as the bank rows list them: the service skips a row identical to one it
+    // has, so no single row tells the import (the first may be one it skipped).
+    QJsonArray sent;
+    for (const PlazaBankImportRow& r : rows) sent.append(importedRow(r));
+    w.detail = QJsonObject{{QStringLiteral("bank"), bankAccountID},
+                           {QStringLiteral("rows"), sent},
+                           {QStringLiteral("what"), QStringLiteral("the import of the statement rows")}};
+    w.before = before;
+    return set(std::move(w), bankImportList(), bankAccountID, QJsonObject{{QStringLiteral("landed"), true}});
+}
+
+bool isBankImportOf(const PlazaWrite& write, const QList<PlazaBankImportRow>& rows) {
+    if (write.list != bankImportList()) return false;
+    QJsonArray these;
+    for (const PlazaBankImportRow& r : rows) these.append(importedRow(r));
+    return write.detail.value(QStringLiteral("rows")).toArray() == these;
 }
 
 PlazaWrite mercuryConnect() {
@@ -380,9 +397,40 @@ QList<PlazaSeen> seenRegister(const QList<PlazaBooksRegisterEntry>& entries) {
     return out;
 }
 
-PlazaSeen seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date) {
-    const bool closed = preview.last_closed_date && *preview.last_closed_date >= date;
-    return PlazaSeen{bankAccountID + u'/' + date, QJsonObject{{QStringLiteral("closed"), closed}}};
+QList<PlazaSeen> seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date) {
+    // Closed through that day: the close sent. Through an earlier day or none: not closed. Through
+    // a later one: a later statement was closed, which tells nothing of this one.
+    const QString last = preview.last_closed_date.value_or(QString());
+    if (last > date) return {};
+    return {PlazaSeen{bankAccountID + u'/' + date, QJsonObject{{QStringLiteral("closed"), last == date}}}};
+}
+
+QList<PlazaSeen> seenImports(const PlazaWriteHolds& holds, const PlazaBooksOverview& books) {
+    QList<PlazaSeen> out;
+    const QList<PlazaSeen> rows = seenBankRows(books);
+    for (const PlazaWrite& w : heldOn(holds, isBankImportList)) {
+        const QString bank = w.detail.value(QStringLiteral("bank")).toString();
+        // The rows listed now like `sent`: among those listed when it was sent (`old`), or not.
+        const auto listed = [&](const QJsonObject& sent, bool old) {
+            return std::any_of(rows.begin(), rows.end(), [&](const PlazaSeen& r) {
+                if (w.before.contains(r.id) != old || !PlazaWriteHolds::holdsFields(r.fields, sent)) return false;
+                // An unmatched row names its account; a reviewed one does not.
+                const QJsonValue account = r.fields.value(QStringLiteral("bank_account_id"));
+                return account.isUndefined() || account.toString() == bank;
+            });
+        };
+        bool landed = false, wouldBeNew = false;
+        for (const QJsonValue& v : w.detail.value(QStringLiteral("rows")).toArray()) {
+            const QJsonObject sent = v.toObject();
+            landed = landed || listed(sent, false);
+            wouldBeNew = wouldBeNew || !listed(sent, true);
+        }
+        // A row sent that is listed now and was not before: imported. None, while a row sent had
+        // no twin listed (the service would have added it): not imported. Every row sent already
+        // listed before: the import added nothing either way, and this read cannot tell.
+        if (landed || wouldBeNew) out.append(PlazaSeen{w.record, QJsonObject{{QStringLiteral("landed"), landed}}});
+    }
+    return out;
 }
 
 PlazaSeen seenMercury(const PlazaMercuryStatus& status) {
@@ -420,6 +468,7 @@ QList<PlazaWriteReading> readOverview(PlazaWriteHolds& holds, quint64 stamp, con
         out += holds.read(sourceReviewList(), stamp, review);
     }
     if (holds.holdsOn(bankRowsList())) out += holds.read(bankRowsList(), stamp, seenBankRows(books));
+    if (holds.holdsOn(bankImportList())) out += holds.read(bankImportList(), stamp, seenImports(holds, books));
     if (holds.holdsOn(companyList()))
         out += holds.read(companyList(), stamp, {PlazaSeen{companyList(), QJsonObject{{QStringLiteral("company"), books.company}}}});
     if (holds.holdsOn(sourceLinkList()))

@@ -8,6 +8,7 @@
 // books (the desk's `booksUncertain`, the invoice sheet's Create).
 #pragma once
 
+#include "api/books.h"
 #include "api/write_holds.h"
 #include "records/books.h"
 #include "records/mercury.h"
@@ -53,6 +54,9 @@ bool isRegisterDayList(const QString& list);
 QString reconciliationList(const QString& bankAccountID, const QString& date);
 bool isReconciliationList(const QString& list);
 QString mercuryList();
+// The statement imports, one record per bank account (what each import's rows show, seenImports()).
+QString bankImportList();
+bool isBankImportList(const QString& list);
 
 // The notice every held post shows.
 QString postNotice();
@@ -87,15 +91,24 @@ PlazaWrite partyCreate(const QString& kind, const QString& name, const QString& 
                        const QString& address, const QStringList& before);
 PlazaWrite partyUpdate(const QString& id, const QString& name, const QString& email, const QString& phone, const QString& address,
                        bool active);
-PlazaWrite bankImport(const QString& bankAccountID, const QString& firstDate, const QString& firstDescription, qint64 firstAmount,
-                      const QStringList& before);
+// A statement's rows into one bank account, among the bank rows listed when it was sent (`before`):
+// it happened once any row sent is listed that was not listed then; it did not when none is while
+// a row sent had no twin listed then (the service would have added it). The service skips a row
+// identical to one it has, so a skipped first row tells nothing, and an import whose every row was
+// listed already is one no read can tell about.
+PlazaWrite bankImport(const QString& bankAccountID, const QList<PlazaBankImportRow>& rows, const QStringList& before);
+// Whether `write` is an import of these rows.
+bool isBankImportOf(const PlazaWrite& write, const QList<PlazaBankImportRow>& rows);
 PlazaWrite mercuryConnect();
 PlazaWrite mercuryDisconnect();
 
 // ---- reads ---------------------------------------------------------------------------------
 QList<PlazaSeen> seenBankRows(const PlazaBooksOverview& books);
 QList<PlazaSeen> seenRegister(const QList<PlazaBooksRegisterEntry>& entries);
-PlazaSeen seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date);
+// The statement of `date` as the account's preview shows it (nothing when a later one was closed).
+QList<PlazaSeen> seenReconciliation(const PlazaBooksReconciliation& preview, const QString& bankAccountID, const QString& date);
+// For each held import: whether one of its rows is listed that was not listed when it was sent.
+QList<PlazaSeen> seenImports(const PlazaWriteHolds& holds, const PlazaBooksOverview& books);
 PlazaSeen seenMercury(const PlazaMercuryStatus& status);
 // A read of the overview that started at `stamp`: every hold stated on one of its lists learns
 // whether its write happened (the readings are also signalled by the holds).

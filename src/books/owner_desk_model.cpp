@@ -44,6 +44,11 @@ NativeOwnerModel::NativeOwnerModel(PlazaAPI& api, std::function<void()> signedOu
 QString NativeOwnerModel::postHoldKey() { return PlazaBooksWrites::postPrefix(); }
 QString NativeOwnerModel::contactHoldKey() { return PlazaBooksWrites::partyCreateKey(); }
 bool NativeOwnerModel::contactHeld() const { return m_api.holds().isHeld(contactHoldKey()); }
+QString NativeOwnerModel::importHeldNotice() const {
+    if (reconBankID.isEmpty()) return {};
+    const auto h = m_api.holds().held(PlazaBooksWrites::bankImportKey(reconBankID));
+    return h ? h->notice : QString();
+}
 
 void NativeOwnerModel::syncHold() {
     const bool held = !m_api.holds().heldUnder(postHoldKey()).isEmpty();
@@ -635,8 +640,12 @@ QString unclearReason(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);
     } catch (const PlazaAPIError& a) {
-        if (a.kind() == PlazaAPIError::Kind::server && !a.message().trimmed().isEmpty())
-            return a.message().trimmed() + QStringLiteral(" Plaza may have recorded the post before it failed.");
+        if (a.kind() == PlazaAPIError::Kind::server && !a.message().trimmed().isEmpty()) {
+            // The service's words as a sentence of their own ("Upstream request timeout.").
+            QString said = a.message().trimmed();
+            if (!said.endsWith(u'.') && !said.endsWith(u'!') && !said.endsWith(u'?')) said += u'.';
+            return said + QStringLiteral(" Plaza may have recorded the post before it failed.");
+        }
         return QStringLiteral("Plaza's answer could not be read, so the post may have been recorded.");
     } catch (...) {
     }
@@ -701,6 +710,12 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
             m_keepPartyForm.reset();
         else if (r.key.startsWith(PlazaBooksWrites::accountCreatePrefix()) && accountCode == sent.value(QStringLiteral("code")).toString())
             m_keepAccountForm = false;
+        else if (PlazaBooksWrites::isBankImportOf(r.write, readyImportRows())) {
+            // The statement's rows are in Books: the file ready to send is let go of.
+            bankCSVRows.clear();
+            bankCSVFilename.clear();
+            reconPreview.reset();
+        }
     }
     syncHold();
     if (!booksUncertain) {
@@ -709,6 +724,13 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
     }
     if (error == r.write.notice) error.clear();
     emit changed();
+}
+
+QList<PlazaBankImportRow> NativeOwnerModel::readyImportRows() const {
+    QList<PlazaBankImportRow> rows;
+    rows.reserve(bankCSVRows.size());
+    for (const PlazaBankCSV::Row& r : bankCSVRows) rows.append({r.date, r.description, r.amount, r.reference});
+    return rows;
 }
 
 QCoro::Task<std::optional<QStringList>> NativeOwnerModel::entriesOfDay(QString day, QString accountID) {
@@ -741,7 +763,7 @@ QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
         const quint64 stamp = api.holds().readStarted();
         // The overview does not list closed statements: the account's preview does.
         const auto preview = co_await plazaSettle(booksReconciliation(api, bank, date));
-        if (preview.value) api.holds().read(w.list, stamp, {PlazaBooksWrites::seenReconciliation(*preview.value, bank, date)});
+        if (preview.value) api.holds().read(w.list, stamp, PlazaBooksWrites::seenReconciliation(*preview.value, bank, date));
         else whole = false;
     }
     co_return whole;

@@ -21,6 +21,7 @@
 // the hold stays until the owner has checked ("I checked", liftUntold()).
 #pragma once
 
+#include "api/books.h"
 #include "api/payroll.h"
 #include "api/write_holds.h"
 #include "books/books_rules.h"
@@ -202,6 +203,9 @@ public:
     static QString postHoldKey();
     static QString contactHoldKey();
     bool contactHeld() const;
+    // The notice of an import into the chosen bank account whose answer was lost and that no
+    // read has told about yet (empty when none is held): no import goes there meanwhile.
+    QString importHeldNotice() const;
     // The held writes a read of the books could not tell about (a bank row that left both of its
     // lists, an entry whose day could not be read before it was sent), and what the owner is
     // asked to check; liftUntold() lets them go once the owner has looked ("I checked").
@@ -256,6 +260,10 @@ public:
     QCoro::Task<void> chooseBankFile(QString path);
     // Parses a statement file's bytes here and now (previews and tests).
     void takeBankFile(const QString& fileName, const QByteArray& bytes);
+    // "Review import": the confirmation names the rows ready now for the chosen account, and
+    // acts only while those are still the ones ready (reviewedImportChanged()).
+    void reviewBankImport();
+    bool reviewedImportChanged() const;
 
     // ---- Writes (each guarded; none throws) ---------------------------------------------
     QCoro::Task<void> submitBook(BookForm form);
@@ -329,6 +337,8 @@ private:
     // The ids of one day's register entries (for one account, or all) as a write is sent; none
     // when the day cannot be read whole.
     QCoro::Task<std::optional<QStringList>> entriesOfDay(QString day, QString accountID);
+    // The statement rows ready to send, as the import sends them.
+    QList<PlazaBankImportRow> readyImportRows() const;
     // Notes the held writes a read that started at `stamp` could have told about and did not.
     void noteUntold(quint64 stamp);
     void syncHold();
@@ -360,6 +370,9 @@ private:
     QString m_unclearError;
     QStringList m_untold;
     quint64 m_bankFileGeneration = 0;
+    // What the import confirmation named: the account and the rows.
+    QString m_reviewedImportBank;
+    QList<PlazaBankCSV::Row> m_reviewedImportRows;
     // A bill, invoice or journal entry that was refused or not recorded keeps its typed form for
     // the next opening (a recorded one does not).
     std::optional<BookForm> m_keepBookForm;

@@ -313,10 +313,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         c->addWidget(m_readyLine);
         m_firstLine = muted(QString(), c);
         m_reviewImport = new PlazaButton(QStringLiteral("Review import"), small(PlazaButtonStyle::Variant::primary), m_column);
-        connect(m_reviewImport, &QPushButton::clicked, this, [this] {
-            m.confirmingBankImport = true;
-            m.notify();
-        });
+        connect(m_reviewImport, &QPushButton::clicked, this, [this] { m.reviewBankImport(); });
         auto* r2 = new QHBoxLayout;
         r2->addWidget(m_reviewImport);
         r2->addStretch(1);
@@ -915,9 +912,11 @@ void NativeOwnerPage::refreshEnabled() {
     say(m_contactsReason, !stuck.isEmpty() ? stuck
                           : m.contactHeld() ? QStringLiteral("A new contact's result is unclear. Refresh to see whether it was saved.")
                                             : QString());
-    say(m_importReason, m.booksUncertain && !m.busy() ? m.postBlockedReason() : QString());
+    const QString importHeld = m.importHeldNotice();
+    say(m_importReason, m.busy() ? QString() : m.booksUncertain ? m.postBlockedReason() : importHeld);
     say(m_unmatchedReason, m.books && !m.books->bank_rows.isEmpty() ? stuck : QString());
-    m_reviewImport->setEnabled(open && named && !m.reconBankID.isEmpty());
+    // Not while another file is being read: its rows are about to replace the ones shown.
+    m_reviewImport->setEnabled(open && named && !m.reconBankID.isEmpty() && importHeld.isEmpty() && m.bankFileReading.isEmpty());
     m_preview->setEnabled(m.canPreviewReconciliation());
     m_close->setEnabled(m.closable());
     m_newEntry->setEnabled(m.canOpenManualEntry());

@@ -700,7 +700,10 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
                  [&m] { m.run(m.closeReconciliation()); }};
     if (m.confirmingBankImport)
         return C{"confirmingBankImport", "Import bank activity?", m.bankImportMessage(),
-                 QStringLiteral("Import %1 rows").arg(m.bankCSVRows.size()), [&m] { m.run(m.importBankCSV()); }};
+                 QStringLiteral("Import %1 rows").arg(m.bankCSVRows.size()), [&m] {
+                     // Only the rows the dialog named.
+                     if (!m.reviewedImportChanged()) m.run(m.importBankCSV());
+                 }};
     if (m.pendingBookPost) {
         const auto form = *m.pendingBookPost;
         const QString what = form == NativeOwnerModel::BookForm::bill      ? QStringLiteral("bill")
@@ -796,6 +799,8 @@ QString staleConfirmation(const NativeOwnerModel& m, const QString& key) {
         return changed(m.pendingBankRow->description);
     if (key == QLatin1String("pendingBankMatchRow") && m.pendingBankMatchRow && !sameRow(*m.pendingBankMatchRow))
         return changed(m.pendingBankMatchRow->description);
+    if (key == QLatin1String("confirmingBankImport") && m.confirmingBankImport && m.reviewedImportChanged())
+        return QStringLiteral("The statement rows changed while you were reviewing them. Nothing was imported; review them again.");
     if (key == QLatin1String("pendingBankUnmatch") && m.pendingBankUnmatch) {
         const auto& r = *m.pendingBankUnmatch;
         if (!listed(b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{}),

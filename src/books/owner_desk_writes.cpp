@@ -309,6 +309,18 @@ void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& b
     emit changed();
 }
 
+void NativeOwnerModel::reviewBankImport() {
+    if (bankCSVRows.isEmpty() || !bankFileReading.isEmpty()) return;
+    m_reviewedImportBank = reconBankID;
+    m_reviewedImportRows = bankCSVRows;
+    confirmingBankImport = true;
+    emit changed();
+}
+
+bool NativeOwnerModel::reviewedImportChanged() const {
+    return m_reviewedImportBank != reconBankID || m_reviewedImportRows != bankCSVRows;
+}
+
 // ---- Writes --------------------------------------------------------------------------------
 
 QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
@@ -591,26 +603,27 @@ QCoro::Task<void> NativeOwnerModel::loadRegister(bool reset) {
 
 QCoro::Task<void> NativeOwnerModel::importBankCSV() {
     if (m_writing || booksUncertain || reconBankID.isEmpty() || bankCSVRows.isEmpty() || !books) co_return;
-    const PlazaBankCSV::Row& first = bankCSVRows.first();
-    // Identical rows are skipped by the service, so a repeat does no harm; a new row like the
-    // first one sent shows that the import went through.
-    const PlazaWrite write = PlazaBooksWrites::bankImport(reconBankID, first.date, first.description, first.amount,
-                                                          PlazaWriteHolds::idsOf(PlazaBooksWrites::seenBankRows(*books)));
+    QList<PlazaBankImportRow> rows = readyImportRows();
+    // Imported, the rows sent are listed among the bank rows (the ones the service skipped as
+    // identical were there already).
+    const PlazaWrite write =
+        PlazaBooksWrites::bankImport(reconBankID, rows, PlazaWriteHolds::idsOf(PlazaBooksWrites::seenBankRows(*books)));
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
-    QList<PlazaBankImportRow> rows;
-    rows.reserve(bankCSVRows.size());
-    for (const PlazaBankCSV::Row& r : bankCSVRows) rows.append({r.date, r.description, r.amount, r.reference});
+    const QList<PlazaBankCSV::Row> sent = bankCSVRows;
     const auto result = co_await plazaSettle(importBooksBankRows(m_api, reconBankID, std::move(rows)));
     const auto landing = flight.land(result.failure);
     if (!self) co_return;
     if (landing == PlazaWriteFlight::Landing::done) {
         bankImportNotice =
             QStringLiteral("%1 rows imported; %2 duplicates skipped.").arg(result.value->imported).arg(result.value->duplicates);
-        bankCSVRows.clear();
-        bankCSVFilename.clear();
+        // Only the rows sent: a file chosen meanwhile stays ready.
+        if (bankCSVRows == sent) {
+            bankCSVRows.clear();
+            bankCSVFilename.clear();
+        }
         reconPreview.reset();
         co_return co_await load();
     }

@@ -73,12 +73,6 @@ bool PlazaClientRecordModel::uncertainTask() const {
     return m_api.holds().isHeld(clientPrefix(m_in.clientID) + QStringLiteral("task"));
 }
 
-void PlazaClientRecordModel::clearUncertainTask() {
-    if (!uncertainTask()) return;
-    m_api.holds().lift(clientPrefix(m_in.clientID) + QStringLiteral("task"));
-    emit changed();
-}
-
 void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta) {
     m_in.meta = std::move(meta);
     emit changed();
@@ -124,11 +118,28 @@ QString PlazaClientRecordModel::unclearNotice() const {
     return m_api.holds().noticesUnder(clientPrefix(m_in.clientID)).join(QLatin1Char(' '));  // in the order of the keys
 }
 
-void PlazaClientRecordModel::acknowledgeUnclear() {
-    const QStringList keys = m_api.holds().heldUnder(clientPrefix(m_in.clientID));
-    if (keys.isEmpty()) return;
-    for (const QString& key : keys) m_api.holds().lift(key);
-    emit changed();
+QList<PlazaClientRecordModel::Held> PlazaClientRecordModel::held() const {
+    QList<Held> out;
+    for (const QString& key : m_api.holds().heldUnder(clientPrefix(m_in.clientID)))
+        if (const auto hold = m_api.holds().held(key))
+            out.append(Held{key, hold->notice, hold->write.shows == PlazaWrite::Shows::nothing});
+    return out;
+}
+
+std::optional<PlazaClientRecordModel::Held> PlazaClientRecordModel::heldOf(Write write) const {
+    const QStringList keys = m_api.holds().heldUnder(keyOf(write));
+    if (keys.isEmpty()) return std::nullopt;
+    const auto hold = m_api.holds().held(keys.first());
+    if (!hold) return std::nullopt;
+    return Held{keys.first(), hold->notice, hold->write.shows == PlazaWrite::Shows::nothing};
+}
+
+void PlazaClientRecordModel::liftHeld(const QString& key) {
+    // Only a hold of this client that no read can tell about: the others wait for the read.
+    if (!key.startsWith(clientPrefix(m_in.clientID))) return;
+    const auto hold = m_api.holds().held(key);
+    if (!hold || hold->write.shows != PlazaWrite::Shows::nothing) return;
+    m_api.holds().lift(key);  // the holds' change redraws the page
 }
 
 void PlazaClientRecordModel::dismissWriteNotice() {
@@ -149,8 +160,16 @@ void PlazaClientRecordModel::applyReadings(const QList<PlazaWriteReading>& readi
 }
 
 std::optional<QStringList> PlazaClientRecordModel::timelineIDs() const {
-    if (!m_timeline) return std::nullopt;
-    return plazaIdsOf(m_timeline->events);
+    // The entries a read of the whole activity may show already: a page filtered to one kind
+    // leaves out the others, so the whole first page as last read counts too; none read, a new
+    // entry cannot be told from an older twin.
+    std::optional<QStringList> ids = m_activityIDs;
+    if (m_timeline && (ids || m_timelineKind.isEmpty())) {
+        if (!ids) ids = QStringList();
+        for (const QString& id : plazaIdsOf(m_timeline->events))
+            if (!ids->contains(id)) ids->append(id);
+    }
+    return ids;
 }
 
 std::optional<QString> PlazaClientRecordModel::draftEventID(const QString& messageID) const {
@@ -225,6 +244,11 @@ bool PlazaClientRecordModel::adopt(const PlazaRIR360Profile& reply) {
     return true;
 }
 
+QCoro::Task<void> PlazaClientRecordModel::adoptSaved(std::shared_ptr<std::optional<PlazaRIR360Profile>> saved) {
+    if (!saved || !*saved || !adopt(**saved)) co_return;
+    co_await callOnChanged();
+}
+
 QCoro::Task<void> PlazaClientRecordModel::callOnChanged() {
     if (!m_in.onChanged) co_return;
     auto onChanged = m_in.onChanged;
@@ -240,6 +264,7 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
         ++m_revision;
         m_timeline.reset();
         m_firstPage.clear();
+        m_activityIDs.reset();
     }
     emit changed();
     const QString id = m_in.clientID;
@@ -361,6 +386,7 @@ QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
     if (!self) co_return;
     if (page) {
         self->m_firstPage = plazaIdsOf(page->events);
+        if (kind.isEmpty()) self->m_activityIDs = self->m_firstPage;
         self->applyReadings(readings);
         if (self->m_timelineKind != kind) co_return;  // the filter changed meanwhile
         self->m_timeline = std::move(*page);
@@ -437,6 +463,18 @@ QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()>
     self->setSaving(false);
 }
 
+QCoro::Task<void> PlazaClientRecordModel::followUp(std::function<QCoro::Task<void>()> after) {
+    // What follows a write done (the record adopted, read again, the boards told) is not the
+    // write: a failure of it never makes the write look failed or unclear.
+    QPointer<PlazaClientRecordModel> self(this);
+    try {
+        co_await after();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self && PlazaAPIError::isSignedOut(error) && self->m_in.signedOut) self->m_in.signedOut();
+    }
+}
+
 QCoro::Task<void> PlazaClientRecordModel::readAfterUnclear() {
     QPointer<PlazaClientRecordModel> self(this);
     co_await reload();
@@ -454,7 +492,7 @@ QCoro::Task<void> PlazaClientRecordModel::runFlight(PlazaWrite write, std::funct
     if (!flight) {
         setSaving(false);
         // Held: the notice above the cards says what to check; on its way or done: say so.
-        if (m_api.holds().isHeld(write.key)) emit unclearRefused();
+        if (m_api.holds().isHeld(write.key)) emit unclearRefused(write.key);
         else setActionError(flight.refusal());
         co_return;
     }
@@ -470,7 +508,7 @@ QCoro::Task<void> PlazaClientRecordModel::runFlight(PlazaWrite write, std::funct
     switch (landing) {
     case PlazaWriteFlight::Landing::done:
         self->setActionError({});
-        if (after) co_await after();
+        if (after) co_await followUp(after);
         break;
     case PlazaWriteFlight::Landing::signedOut:
         if (self->m_in.signedOut) self->m_in.signedOut();
@@ -506,18 +544,29 @@ QCoro::Task<void> PlazaClientRecordModel::sheetFlight(PlazaWrite write, std::fun
     }
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (landing == PlazaWriteFlight::Landing::done) {
-        if (self && after) co_await after();
+        if (self && after) co_await self->followUp(after);
         co_return;
     }
     if (landing != PlazaWriteFlight::Landing::unclear || !self) std::rethrow_exception(error);
     self->m_writeNotice.clear();
     emit self->changed();
+    // What a read (these or any other) tells of this write, in the reading's own words.
+    auto told = std::make_shared<std::optional<PlazaWriteReading>>();
+    const QString key = write.key;
+    const QMetaObject::Connection listening =
+        connect(&api.holds(), &PlazaWriteHolds::settled, self, [told, key](const PlazaWriteReading& r) {
+            if (r.key == key) *told = r;
+        });
     co_await self->readAfterUnclear();
-    // Done after all: the sheet closes as after a clear success.
-    if (!api.holds().isHeld(write.key) && api.holds().isDone(write.key)) co_return;
-    if (self && !api.holds().isHeld(write.key) && self->m_writeNotice == write.happened) co_return;
-    // Still held: what to check; read and not there: that it can be sent again.
-    const auto held = api.holds().held(write.key);
+    QObject::disconnect(listening);
+    // Done after all: the sheet closes as after a clear success; not done: the sheet says so.
+    if (*told) {
+        if ((*told)->happened) co_return;
+        throw PlazaAPIError::server((*told)->text);
+    }
+    if (!api.holds().isHeld(key) && api.holds().isDone(key)) co_return;
+    // Still held: what to check.
+    const auto held = api.holds().held(key);
     throw PlazaAPIError::server(held ? held->notice : write.missed);
 }
 
@@ -559,7 +608,11 @@ QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
         if (!confirm.file) co_return;
         const QString fileID = confirm.file->id;
         write = PlazaCRMWrites::deleteFile(clientID, fileID);
-        send = [api, fileID]() -> QCoro::Task<void> { co_await deleteRecordFile(*api, fileID); };
+        send = [api, clientID, fileID]() -> QCoro::Task<void> {
+            co_await deleteRecordFile(*api, fileID);
+            // Removed: an upload that made this file may attach it again.
+            PlazaCRMWrites::fileRemoved(api->holds(), clientID, fileID);
+        };
         after = [self]() -> QCoro::Task<void> {
             if (self) co_await self->reload();
             if (self) co_await self->loadTimeline();
@@ -588,9 +641,10 @@ QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
         for (auto it = custom.cbegin(); it != custom.cend(); ++it) map.insert(it.key(), it.value());
         const QJsonObject fields{{QStringLiteral("custom"), map}};
         write = PlazaCRMWrites::update(clientID, fields);
-        send = [self, api, clientID, fields]() -> QCoro::Task<void> {
-            const PlazaRIR360Profile reply = co_await rir360Update(*api, clientID, fields);
-            if (self && self->adopt(reply)) co_await self->callOnChanged();
+        auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+        send = [api, clientID, fields, saved]() -> QCoro::Task<void> { *saved = co_await rir360Update(*api, clientID, fields); };
+        after = [self, saved]() -> QCoro::Task<void> {
+            if (self) co_await self->adoptSaved(saved);
         };
         break;
     }
@@ -625,11 +679,12 @@ QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
     const QString id = m_in.clientID;
     // The record's version goes along, so a stage picked over a newer edit is refused.
     const std::optional<qint64> version = m_profile->record.version;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, label, version]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360ChangeStage(*api, id, label, version);
-        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, label, version, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360ChangeStage(*api, id, label, version);
     };
-    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>()> after = [self, saved]() -> QCoro::Task<void> {
+        if (self) co_await self->adoptSaved(saved);
         if (self) co_await self->loadTimeline();
     };
     auto task = runFlight(PlazaCRMWrites::stage(id, label), send, after);
@@ -644,14 +699,15 @@ QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
     PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
     const DealForm sent = m_form;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, changes, sent]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360Update(*api, id, changes);
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, changes, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360Update(*api, id, changes);
+    };
+    const std::function<QCoro::Task<void>()> after = [self, id, sent, saved]() -> QCoro::Task<void> {
         if (!self) co_return;
         // What was sent is saved: those fields follow the record as stored; typed since, kept.
         if (self->m_formBase && self->m_formClient == id) self->m_formBase = sent;
-        if (self->adopt(reply)) co_await self->callOnChanged();
-    };
-    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
+        co_await self->adoptSaved(saved);
         if (self) co_await self->loadTimeline();
     };
     auto task = runFlight(PlazaCRMWrites::update(id, changes), send, after);
@@ -771,17 +827,25 @@ QCoro::Task<void> PlazaClientRecordModel::attachFile(QString path) {
     PlazaAPI* api = &m_api;
     const QString name = info.fileName();
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> send = [api, id, name, data]() -> QCoro::Task<void> {
-        co_await uploadRecordFile(*api, id, name, data);
+    const PlazaCRMWrites::Before before =
+        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
+                  : std::nullopt;
+    const PlazaWrite write = PlazaCRMWrites::upload(id, name, data.size(), before);
+    // The same file on the record already: say so in plain words, and send nothing.
+    if (m_api.holds().isDone(write.key)) {
+        setActionError(PlazaCRMWrites::alreadyAttached(name));
+        co_return;
+    }
+    const std::function<QCoro::Task<void>()> send = [api, id, name, data, write]() -> QCoro::Task<void> {
+        const PlazaCreatedID made = co_await uploadRecordFile(*api, id, name, data);
+        // The file made is what keeps the upload final (whatever became of the page).
+        PlazaCRMWrites::uploaded(api->holds(), write, made.id);
     };
     const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->reload();
         if (self) co_await self->loadTimeline();
     };
-    const PlazaCRMWrites::Before before =
-        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
-                  : std::nullopt;
-    auto task = runFlight(PlazaCRMWrites::upload(id, name, data.size(), before), send, after);
+    auto task = runFlight(write, send, after);
     co_await std::move(task);
 }
 
@@ -816,11 +880,14 @@ QCoro::Task<void> PlazaClientRecordModel::saveDetails(qint64 version, std::optio
     QPointer<PlazaClientRecordModel> self(this);
     PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, version, name, fields]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360SaveDetails(*api, id, version, name, fields);
-        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, version, name, fields, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360SaveDetails(*api, id, version, name, fields);
     };
-    auto task = sheetFlight(PlazaCRMWrites::details(id, name, fields), send, nullptr);
+    const std::function<QCoro::Task<void>()> after = [self, saved]() -> QCoro::Task<void> {
+        if (self) co_await self->adoptSaved(saved);
+    };
+    auto task = sheetFlight(PlazaCRMWrites::details(id, name, fields), send, after);
     co_await std::move(task);
 }
 
@@ -835,11 +902,14 @@ QCoro::Task<void> PlazaClientRecordModel::saveCustomField(std::optional<QString>
     const QJsonObject fields{{QStringLiteral("custom"), map}};
     PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> send = [self, api, id, fields]() -> QCoro::Task<void> {
-        const PlazaRIR360Profile reply = co_await rir360Update(*api, id, fields);
-        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    auto saved = std::make_shared<std::optional<PlazaRIR360Profile>>();
+    const std::function<QCoro::Task<void>()> send = [api, id, fields, saved]() -> QCoro::Task<void> {
+        *saved = co_await rir360Update(*api, id, fields);
     };
-    auto task = sheetFlight(PlazaCRMWrites::update(id, fields), send, nullptr);
+    const std::function<QCoro::Task<void>()> after = [self, saved]() -> QCoro::Task<void> {
+        if (self) co_await self->adoptSaved(saved);
+    };
+    auto task = sheetFlight(PlazaCRMWrites::update(id, fields), send, after);
     co_await std::move(task);
 }
 

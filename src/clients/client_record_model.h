@@ -62,9 +62,8 @@ public:
     const QString& timelineKind() const { return m_timelineKind; }
     const QString& timelineError() const { return m_timelineError; }
     // A task create whose answer was lost: held for the client on the API client until a read
-    // tells whether it was made (or the user has checked).
+    // tells whether it was made (or, where no read can tell, the user has checked).
     bool uncertainTask() const;
-    void clearUncertainTask();
     // The kinds of write of the page. Each is stated once (crm/crm_writes.h) and held on the API
     // client under the client's key while its answer was lost (a gateway failure, an unreadable
     // reply): the same write is refused, here and in the customer profile, until a read of the
@@ -76,10 +75,24 @@ public:
     };
     // The notices of this client's held writes, in the order of their keys.
     QString unclearNotice() const;
+    // This client's held writes, in the order of their keys: each with its notice, and whether
+    // the user may lift it ("I checked"): only a write no read can tell about. The others wait
+    // for the read that tells.
+    struct Held {
+        QString key;
+        QString notice;
+        bool liftable = false;
+        bool operator==(const Held&) const = default;
+    };
+    QList<Held> held() const;
+    // The held write of this kind, if any (the first by key).
+    std::optional<Held> heldOf(Write write) const;
     bool refused(Write write) const;
     // The notice of a held write of this kind (empty when none is held).
     QString heldNotice(Write write) const;
-    void acknowledgeUnclear();
+    // "I checked" on the hold `key`: lifted only when it is this client's and no read can tell
+    // about it; any other hold stays.
+    void liftHeld(const QString& key);
     // What the last read told about a held write ("The note was saved."); empty otherwise.
     const QString& writeNotice() const { return m_writeNotice; }
     void dismissWriteNotice();
@@ -143,8 +156,8 @@ signals:
     void sheetChanged();
     void confirmChanged();
     // A write was asked for again while it may already have happened: nothing was sent; the
-    // page points the user at what to check.
-    void unclearRefused();
+    // page points the user at what to check (the hold `key`).
+    void unclearRefused(const QString& key);
     // A read told whether a held write of this client happened (an open sheet that sent it
     // closes when it did).
     void writeRead(const PlazaWriteReading& reading);
@@ -165,6 +178,11 @@ private:
     // The reads after an unclear answer: the record, the first activity page, and the Work Plan
     // while a reminder is held.
     QCoro::Task<void> readAfterUnclear();
+    // Runs what follows a write done; its failure is not the write's (a lost session signs out).
+    QCoro::Task<void> followUp(std::function<QCoro::Task<void>()> after);
+    // Adopts a saved record the write's reply carried (when it is this client's) and tells the
+    // boards.
+    QCoro::Task<void> adoptSaved(std::shared_ptr<std::optional<PlazaRIR360Profile>> saved);
     QCoro::Task<void> readReminders();
     void applyReadings(const QList<PlazaWriteReading>& readings);
     QString keyOf(Write write) const;
@@ -186,6 +204,9 @@ private:
     bool m_archived = false;
     std::optional<PlazaRIR360Timeline> m_timeline;
     QStringList m_firstPage;  // the ids of the activity's first page as last read
+    // The ids of the whole activity's first page as last read (no kind filter): a new entry is
+    // told apart from these, since a filtered page does not show the twins of another kind.
+    std::optional<QStringList> m_activityIDs;
     QString m_timelineKind;
     QString m_timelineError;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;

@@ -107,12 +107,15 @@ NativeClientDetailView::NativeClientDetailView(PlazaAPI& api, PlazaClientRecordM
     connect(m_model, &PlazaClientRecordModel::timelineChanged, this, &NativeClientDetailView::rebuildTimeline);
     connect(m_model, &PlazaClientRecordModel::sheetChanged, this, &NativeClientDetailView::presentSheet);
     connect(m_model, &PlazaClientRecordModel::confirmChanged, this, &NativeClientDetailView::presentConfirm);
-    // A held-back write pressed again: the notice comes into view with the keyboard on "I checked".
-    connect(m_model, &PlazaClientRecordModel::unclearRefused, this, [this] {
-        auto* checked = m_scroll->widget()->findChild<QWidget*>(QStringLiteral("unclearChecked"));
-        if (!checked) return;
-        m_scroll->ensureWidgetVisible(checked);
-        checked->setFocus(Qt::OtherFocusReason);
+    // A held-back write pressed again: its notice comes into view, with the keyboard on its "I
+    // checked" (or its "Check again").
+    connect(m_model, &PlazaClientRecordModel::unclearRefused, this, [this](const QString& key) {
+        QWidget* notice = nullptr;
+        QWidget* checked = nullptr;
+        for (QWidget* w : m_scroll->widget()->findChildren<QWidget*>())
+            if (w->property("holdKey").toString() == key) (qobject_cast<QAbstractButton*>(w) ? checked : notice) = w;
+        if (QWidget* shown = checked ? checked : notice) m_scroll->ensureWidgetVisible(shown);
+        if (checked && checked->isEnabled()) checked->setFocus(Qt::OtherFocusReason);
     });
     rebuild();
 }
@@ -126,7 +129,7 @@ void NativeClientDetailView::showEvent(QShowEvent* event) {
 
 void NativeClientDetailView::rebuild() {
     const Built now{m_model->revision(), m_model->loadError(), m_model->actionError(), m_model->saving(),
-                    m_model->uncertainTask(), m_model->unclearNotice(), m_model->writeNotice(), m_model->meta()};
+                    m_model->uncertainTask(), m_model->held(), m_model->writeNotice(), m_model->meta()};
     if (m_built && *m_built == now) {
         updateDealControls();
         return;
@@ -177,7 +180,7 @@ void NativeClientDetailView::rebuild() {
     QWidget* host = m_column->parentWidget();
     const auto& p = *profile;
     m_column->addWidget(header(p));
-    if (!m_model->unclearNotice().isEmpty()) m_column->addWidget(unclearRow());
+    if (!m_model->held().isEmpty()) m_column->addWidget(unclearRow());
     if (!m_model->writeNotice().isEmpty()) m_column->addWidget(writeNoticeRow());
     if (!m_model->actionError().isEmpty()) m_column->addWidget(actionErrorRow());
     if (p.suggestions && !p.suggestions->isEmpty() && p.record.can_edit) m_column->addWidget(suggestionsCard(p));
@@ -222,11 +225,13 @@ void NativeClientDetailView::restoreFocus(const QString& focusKey, const std::fu
                 break;
             }
         // The control is held back now (a write that may have happened): the keyboard goes to
-        // the notice's "I checked".
+        // the notice's "I checked" (or its "Check again" where a read tells).
         QWidget* focusedNow = window()->focusWidget();
-        if (!placed && !(focusedNow && m_scroll->isAncestorOf(focusedNow)))
-            if (auto* checked = content->findChild<QWidget*>(QStringLiteral("unclearChecked")))
-                checked->setFocus(Qt::OtherFocusReason);
+        if (!placed && !(focusedNow && m_scroll->isAncestorOf(focusedNow))) {
+            QWidget* checked = content->findChild<QWidget*>(QStringLiteral("unclearChecked"));
+            if (!checked) checked = content->findChild<QWidget*>(QStringLiteral("unclearRecheck"));
+            if (checked && checked->isEnabled()) checked->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -363,21 +368,46 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
 }
 
 QWidget* NativeClientDetailView::unclearRow() {
-    // A write that may have happened: what to check, and the button that says it was checked.
+    // Each write that may have happened: what to check, and "I checked" where no read can tell
+    // (it lifts that hold alone); the others wait for the read of the record that tells.
     QVBoxLayout* col = nullptr;
     auto* card = plaza::clients::card(this, 8, &col);
     card->setObjectName(QStringLiteral("unclearNotice"));
-    auto* r = row(8);
-    r->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle"), 13, PlazaTokens::warning, card), 0, Qt::AlignTop);
-    auto* message = text(m_model->unclearNotice(), callout(), PlazaTokens::warning, card);
-    plaza::clients::makeAlert(message);
-    message->setAccessibleName(m_model->unclearNotice());
-    r->addWidget(message, 1);
-    auto* checked = smallButton(QStringLiteral("I checked"), card);
-    checked->setObjectName(QStringLiteral("unclearChecked"));
-    connect(checked, &QPushButton::clicked, m_model, &PlazaClientRecordModel::acknowledgeUnclear);
-    r->addWidget(checked, 0, Qt::AlignTop);
-    col->addLayout(r);
+    card->setAccessibleName(m_model->unclearNotice());
+    QPointer<PlazaClientRecordModel> m(m_model);
+    for (const PlazaClientRecordModel::Held& h : m_model->held()) {
+        auto* r = row(8);
+        r->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle"), 13, PlazaTokens::warning, card), 0,
+                     Qt::AlignTop);
+        auto* message = text(h.notice, callout(), PlazaTokens::warning, card);
+        plaza::clients::makeAlert(message);
+        message->setAccessibleName(h.notice);
+        message->setProperty("holdKey", h.key);
+        r->addWidget(message, 1);
+        if (h.liftable) {
+            auto* checked = smallButton(QStringLiteral("I checked"), card);
+            checked->setObjectName(QStringLiteral("unclearChecked"));
+            checked->setProperty("holdKey", h.key);
+            checked->setAccessibleDescription(h.notice);
+            const QString key = h.key;
+            connect(checked, &QPushButton::clicked, this, [m, key] {
+                if (m) m->liftHeld(key);
+            });
+            r->addWidget(checked, 0, Qt::AlignTop);
+        } else {
+            // A read of the record tells: the user may ask for it now.
+            auto* again = smallButton(QStringLiteral("Check again"), card);
+            again->setObjectName(QStringLiteral("unclearRecheck"));
+            again->setProperty("holdKey", h.key);
+            again->setAccessibleDescription(h.notice);
+            again->setEnabled(!m_model->saving());
+            connect(again, &QPushButton::clicked, this, [m] {
+                if (m) PlazaClientRecordModel::start(m->load());
+            });
+            r->addWidget(again, 0, Qt::AlignTop);
+        }
+        col->addLayout(r);
+    }
     return card;
 }
 
@@ -782,9 +812,7 @@ QWidget* NativeClientDetailView::tasksCard(const PlazaRIR360Profile& p) {
         warn->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle"), 12, PlazaTokens::warning, card));
         warn->addWidget(text(QStringLiteral("The last task result is unclear. Check the list below before adding another."),
                              caption(), PlazaTokens::warning, card), 1);
-        auto* checked = smallButton(QStringLiteral("I checked"), card);
-        connect(checked, &QPushButton::clicked, m_model, &PlazaClientRecordModel::clearUncertainTask);
-        warn->addWidget(checked);
+        // "I checked" only where no read can tell: the hold's own, in the notice above.
         col->addLayout(warn);
     }
     if (tasks.isEmpty())

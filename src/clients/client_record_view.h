@@ -75,7 +75,7 @@ private:
         QString actionError;
         bool saving = false;
         bool uncertainTask = false;
-        QString unclear;
+        QList<PlazaClientRecordModel::Held> unclear;
         QString writeNotice;
         const PlazaRIR360Meta* meta = nullptr;
         bool operator==(const Built&) const = default;

@@ -56,6 +56,7 @@ PlazaWrite plaza::inbox::sendWrite(const PlazaInboxThread& thread, const PlazaIn
     w.list = sentList(thread.id);
     w.match = QJsonObject{{QStringLiteral("message_id"), entry.message_id.value_or(QString())}};
     w.before = sentIDs(thread);
+    w.readsTellMissed = false;  // a reply still shown as a draft may yet go out
     w.notice = (thread.isEmail() ? QStringLiteral("The email may have been sent") : QStringLiteral("The text may have been sent")) +
                QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again. While the reply "
                               "still shows as a draft nothing here can tell whether it went: \u201CReview and send\u201D "

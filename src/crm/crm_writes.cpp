@@ -2,7 +2,9 @@
 
 #include "api/write_seen.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QObject>
 #include <QUrl>
 #include <algorithm>
 
@@ -61,6 +63,33 @@ QJsonValue storedValue(const QString& key, const QJsonValue& v) {
         if (ok) return d;
     }
     return v;
+}
+
+// The files that uploads made final put on their records, kept beside the holds (on the API
+// client, shared by every screen): the upload's key, the record's files list, the file made,
+// and the stamp from which a read that does not list it shows it gone.
+class UploadsMade : public QObject {
+public:
+    struct Made {
+        QString list;
+        QString fileID;
+        quint64 since = 0;
+    };
+    explicit UploadsMade(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("crm.uploadsMade")); }
+    static UploadsMade& of(PlazaWriteHolds& holds) {
+        for (QObject* child : holds.children())
+            if (auto* made = dynamic_cast<UploadsMade*>(child)) return *made;
+        return *new UploadsMade(&holds);
+    }
+    QHash<QString, Made> made;
+};
+
+bool isUpload(const PlazaWrite& w) { return w.key.contains(QLatin1String("/upload/")) && w.list.startsWith(QLatin1String("crm.files/")); }
+
+// The upload may be sent again: what made it final is gone.
+void letGo(PlazaWriteHolds& holds, UploadsMade& uploads, const QString& key) {
+    uploads.made.remove(key);
+    holds.forgetDone(key);
 }
 
 }  // namespace
@@ -246,6 +275,25 @@ PlazaWrite upload(const QString& clientID, const QString& name, qint64 size, con
     return w;
 }
 
+void uploaded(PlazaWriteHolds& holds, const PlazaWrite& upload, const QString& fileID) {
+    if (!upload.once || fileID.isEmpty()) return;
+    UploadsMade::of(holds).made.insert(upload.key, UploadsMade::Made{upload.list, fileID, holds.readStarted()});
+}
+
+void fileRemoved(PlazaWriteHolds& holds, const QString& clientID, const QString& fileID) {
+    UploadsMade& uploads = UploadsMade::of(holds);
+    const QString list = filesList(clientID);
+    QStringList keys;
+    for (auto it = uploads.made.cbegin(); it != uploads.made.cend(); ++it)
+        if (it->list == list && it->fileID == fileID) keys.append(it.key());
+    for (const QString& key : keys) letGo(holds, uploads, key);
+}
+
+QString alreadyAttached(const QString& name) {
+    return QStringLiteral("\u201C") + name +
+           QStringLiteral("\u201D is already attached to this client. Remove it first to attach it again.");
+}
+
 PlazaWrite deleteFile(const QString& clientID, const QString& fileID) {
     PlazaWrite w = gone(clientPrefix(clientID) + QStringLiteral("file/") + piece(fileID) + QStringLiteral("/delete"),
                         filesList(clientID), fileID);
@@ -302,7 +350,22 @@ QList<PlazaWriteReading> readProfile(PlazaWriteHolds& holds, const PlazaRIR360Pr
     if (holds.holdsOn(clientList(id))) out += holds.read(clientList(id), stamp, {seenClient(profile)});
     out += plazaReadList(holds, tasksList(id), stamp, profile.tasks.value_or(QList<PlazaRIR360Profile::Task>()));
     out += plazaReadList(holds, contactsList(id), stamp, profile.contacts);
-    out += plazaReadList(holds, filesList(id), stamp, profile.files.value_or(QList<PlazaRIR360Profile::File>()));
+    const QList<PlazaRIR360Profile::File> files = profile.files.value_or(QList<PlazaRIR360Profile::File>());
+    const QList<PlazaWriteReading> filed = plazaReadList(holds, filesList(id), stamp, files);
+    out += filed;
+    // An upload the read found is final while the file it made is listed; one made final before
+    // this read started that the read no longer lists was removed: it may be attached again.
+    UploadsMade& uploads = UploadsMade::of(holds);
+    for (const PlazaWriteReading& r : filed)
+        if (r.happened && isUpload(r.write) && !r.id.isEmpty())
+            uploads.made.insert(r.key, UploadsMade::Made{r.write.list, r.id, stamp});
+    if (profile.files) {
+        const QStringList listed = plazaIdsOf(files);
+        QStringList gone;
+        for (auto it = uploads.made.cbegin(); it != uploads.made.cend(); ++it)
+            if (it->list == filesList(id) && stamp > it->since && !listed.contains(it->fileID)) gone.append(it.key());
+        for (const QString& key : gone) letGo(holds, uploads, key);
+    }
     return out;
 }
 

@@ -85,9 +85,17 @@ PlazaWrite updateContact(const QString& clientID, const QString& contactID, cons
                          const QString& email, const QString& phone, bool primary);
 PlazaWrite removeContact(const QString& clientID, const QString& contactID);
 
-// uploadRecordFile (one key per file name and size, stated `once`), deleteRecordFile.
+// uploadRecordFile (one key per record, file name and size, stated `once`), deleteRecordFile.
+// An upload stays final only while the file it made is on the record: uploaded() notes that
+// file when the service answered with it (a read that finds the upload notes it too); once the
+// file is removed (fileRemoved(), or a read of the record's files started after the upload no
+// longer lists it) the same file may be attached again.
 PlazaWrite upload(const QString& clientID, const QString& name, qint64 size, const Before& before);
 PlazaWrite deleteFile(const QString& clientID, const QString& fileID);
+void uploaded(PlazaWriteHolds& holds, const PlazaWrite& upload, const QString& fileID);
+void fileRemoved(PlazaWriteHolds& holds, const QString& clientID, const QString& fileID);
+// The words for an upload refused because the same file is on the record.
+QString alreadyAttached(const QString& name);
 
 // addRecordReminder: a new reminder of this title on this day in the user's Work Plan.
 PlazaWrite reminder(const QString& clientID, const QString& title, const QString& day, const Before& before);
@@ -100,7 +108,7 @@ QList<PlazaSeen> seenEvents(const QList<PlazaRIR360Timeline::Event>& events);
 QList<PlazaWorkEntry> entriesOf(const PlazaWorkPlan& plan);
 
 // A read of the client's profile that started at `stamp`: what it told about the writes held on
-// its lists.
+// its lists (and, of the files it lists, which uploads made final are gone).
 QList<PlazaWriteReading> readProfile(PlazaWriteHolds& holds, const PlazaRIR360Profile& profile, quint64 stamp);
 // A read of the first page of the activity (`complete`: unfiltered, so an entry made since is on it).
 QList<PlazaWriteReading> readTimeline(PlazaWriteHolds& holds, const QString& clientID,

@@ -8,6 +8,7 @@
 #include "api/plaza_api.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,11 +83,36 @@ QString plaza::mailbox::customerHoldKey(const QString& draftKey) { return QStrin
 
 QString plaza::mailbox::draftSendKey(const QString& draftID) { return QStringLiteral("mail.draft.send/") + draftID; }
 
-QString plaza::mailbox::draftRequestKey(const PlazaMailReplyDraft& draft) {
+namespace {
+
+// How many sends of each draft from its card were taken back, kept beside the holds (on the API
+// client, so every Email screen builds the same key).
+class DraftSendsUndone : public QObject {
+public:
+    explicit DraftSendsUndone(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("mail.draftSendsUndone")); }
+    static DraftSendsUndone* find(const PlazaWriteHolds& holds) {
+        for (QObject* child : holds.children())
+            if (auto* undone = dynamic_cast<DraftSendsUndone*>(child)) return undone;
+        return nullptr;
+    }
+    QHash<QString, int> undone;
+};
+
+}  // namespace
+
+QString plaza::mailbox::draftRequestKey(const PlazaWriteHolds& holds, const PlazaMailReplyDraft& draft) {
     static const QUuid space = QUuid::fromString(QStringLiteral("{5d3c1f0e-7b52-4c4e-9a35-2f6b0c8d9e71}"));
-    return QUuid::createUuidV5(space, QStringLiteral("mail.draft.send/") + draft.id + u'/' + draft.messageId)
-        .toString(QUuid::WithoutBraces)
-        .toUpper();
+    QString name = QStringLiteral("mail.draft.send/") + draft.id + u'/' + draft.messageId;
+    if (const DraftSendsUndone* undone = DraftSendsUndone::find(holds); undone && undone->undone.value(draft.id) > 0)
+        name += u'/' + QString::number(undone->undone.value(draft.id));
+    return QUuid::createUuidV5(space, name).toString(QUuid::WithoutBraces).toUpper();
+}
+
+void plaza::mailbox::draftSendUndone(PlazaWriteHolds& holds, const QString& draftID) {
+    DraftSendsUndone* undone = DraftSendsUndone::find(holds);
+    if (!undone) undone = new DraftSendsUndone(&holds);
+    ++undone->undone[draftID];
+    holds.forgetDone(draftSendKey(draftID));
 }
 
 QString plaza::mailbox::threadList(const QString& threadID) { return QStringLiteral("mail.thread/") + threadID; }
@@ -226,7 +252,7 @@ QCoro::Task<QStringList> plaza::mailbox::sentThreadIDs(PlazaAPI& api) {
 QString plaza::mailbox::askHoldKey(const QString& threadID) { return QStringLiteral("mail.ask/") + threadID; }
 QString plaza::mailbox::generateHoldKey(const QString& threadID) { return QStringLiteral("mail.generate/") + threadID; }
 
-PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& content) {
+PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& content, const QString& missed) {
     // A request of the conversation with Quill with these words, made since it was sent (an
     // older one with the same words, the same thread's reply asked for before, is not it).
     PlazaWrite w;
@@ -234,6 +260,7 @@ PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& 
     w.list = QStringLiteral("mail.agent/") + key;
     w.match = QJsonObject{{QStringLiteral("content"), content}};
     w.notice = QStringLiteral("The request may have reached Quill: the answer from Quill Plaza was lost.");
+    w.missed = missed;
     w.detail = QJsonObject{{QStringLiteral("startedMs"), QDateTime::currentMSecsSinceEpoch()}};
     return w;
 }
@@ -244,7 +271,8 @@ std::optional<QString> plaza::mailbox::heldAgentRequest(PlazaAPI& api, const QSt
     return hold->write.match.value(QStringLiteral("content")).toString();
 }
 
-QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key) {
+QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key,
+                                                                             std::shared_ptr<QString> told) {
     PlazaWriteHolds& holds = api.holds();
     const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
     if (!hold || hold->write.key.isEmpty()) co_return SendCheck::none;
@@ -267,7 +295,10 @@ QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(Pla
             seen.append(PlazaSeen{r.id, QJsonObject{{QStringLiteral("content"), r.content}}});
     }
     for (const PlazaWriteReading& r : holds.read(write.list, stamp, seen))
-        if (r.key == key) co_return r.happened ? SendCheck::sent : SendCheck::notSent;
+        if (r.key == key) {
+            if (told) *told = r.text;
+            co_return r.happened ? SendCheck::sent : SendCheck::notSent;
+        }
     co_return holds.isHeld(key) ? SendCheck::unknown : SendCheck::none;
 }
 

@@ -25,6 +25,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class PlazaAPI;
@@ -47,8 +48,13 @@ QString composerHoldKey(const std::optional<QString>& replyThread);
 QString customerHoldKey(const QString& draftKey);
 QString draftSendKey(const QString& draftID);
 // The idempotency key of the draft card's send of `draft`: the same for every press, so two
-// presses can never queue two messages.
-QString draftRequestKey(const PlazaMailReplyDraft& draft);
+// presses can never queue two messages, until a send of it is taken back (Undo send): the next
+// send of it is then a new message under a new key (under the old one the service would answer
+// with the send it took back).
+QString draftRequestKey(const PlazaWriteHolds& holds, const PlazaMailReplyDraft& draft);
+// A send of the draft from its card was taken back: it was not sent, so the card may send it
+// again (once), under a new key.
+void draftSendUndone(PlazaWriteHolds& holds, const QString& draftID);
 
 // The lists a send shows in: a thread's messages, and the threads of Sent.
 QString threadList(const QString& threadID);
@@ -97,13 +103,15 @@ enum class SendCheck {
 };
 QString askHoldKey(const QString& threadID);
 QString generateHoldKey(const QString& threadID);
-// The request `content` to Quill under the hold `key`.
-PlazaWrite agentRequestWrite(const QString& key, const QString& content);
+// The request `content` to Quill under the hold `key`; `missed`: what a screen says when a read
+// shows it did not reach Quill.
+PlazaWrite agentRequestWrite(const QString& key, const QString& content, const QString& missed);
 // The content of the held request; none when nothing is held.
 std::optional<QString> heldAgentRequest(PlazaAPI& api, const QString& key);
 // Reads the conversation with Quill and settles the hold: the request is in it (sent) or not
-// (notSent); unknown when the read failed. A lost session is rethrown.
-QCoro::Task<SendCheck> checkHeldAgentRequest(PlazaAPI& api, QString key);
+// (notSent); unknown when the read failed. A lost session is rethrown. `told`, when given,
+// receives the reading's words (what a screen shows of it).
+QCoro::Task<SendCheck> checkHeldAgentRequest(PlazaAPI& api, QString key, std::shared_ptr<QString> told = nullptr);
 
 // Mail writes a repeat does no harm to: each goes one at a time under its key, from every
 // screen that sends it, and an unclear answer holds nothing.

@@ -697,6 +697,7 @@ void PlazaMailboxModel::openComposition(QString recipient, QString subject, QStr
     m_composeError.clear();
     m_sendKey = newSendKey();
     m_queued.reset();
+    m_queuedDraft.reset();
     m_queuedRecipients.clear();
     m_sending = false;
     m_undoing = false;
@@ -1115,6 +1116,16 @@ QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optiona
         m_sendBefore = *ids;
     }
     const PlazaWrite write = plaza::mailbox::sendWrite(key, mail, requestKey, *m_sendBefore, startedMs);
+    // The same message goes again under its first key: its hold steps aside for the flight, and
+    // comes back unless the service answers this send (its receipt, its refusal, or another
+    // unclear answer, which holds it anew).
+    const std::optional<PlazaWriteHolds::Hold> heldBefore = retryKey ? holds.held(key) : std::nullopt;
+    const std::optional<PlazaWriteHolds::Hold> cardHeldBefore =
+        retryKey && !cardKey.isEmpty() ? holds.held(cardKey) : std::nullopt;
+    const auto holdAgain = [&holds, key, cardKey, heldBefore, cardHeldBefore] {
+        if (heldBefore && !holds.isHeld(key)) holds.hold(key, *heldBefore);
+        if (cardHeldBefore && !holds.isHeld(cardKey)) holds.hold(cardKey, *cardHeldBefore);
+    };
     if (retryKey) {
         holds.release(key);
         if (!cardKey.isEmpty()) holds.release(cardKey);
@@ -1125,6 +1136,7 @@ QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optiona
     if (!flight || (cardFlight && !*cardFlight)) {
         m_sending = false;
         m_composeError = flight ? cardFlight->refusal() : flight.refusal();
+        holdAgain();
         emit composerChanged();
         co_return;
     }
@@ -1133,12 +1145,14 @@ QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optiona
     // What the service may hold is recorded whatever became of the composer meanwhile.
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (cardFlight) cardFlight->land(error);
+    if (landing == PlazaWriteFlight::Landing::signedOut || landing == PlazaWriteFlight::Landing::cancelled) holdAgain();
     if (!self) co_return;
     if (composition != m_composition) co_return;  // another composition replaced this one
     m_sending = false;
     switch (landing) {
     case PlazaWriteFlight::Landing::done:
         m_queued = *queued;
+        m_queuedDraft = card ? std::optional<QString>(card->id) : std::nullopt;
         m_queuedRecipients = mail.to;
         m_sentWith = fingerprint;
         break;
@@ -1215,11 +1229,21 @@ QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
     if (!flight) co_return;
     QPointer<PlazaMailboxModel> self(this);
     const quint64 composition = m_composition;
+    PlazaAPI& api = m_api;
+    // The agent draft this send took from its card: taken back, it was not sent.
+    const std::optional<QString> draftID =
+        m_queued && m_queued->sendId == queued.sendId ? m_queuedDraft : std::optional<QString>();
     m_undoing = true;
     emit composerChanged();
     const auto [answer, error] = co_await plazaSettle(cancelMailSend(m_api, queued.sendId));
     flight.land(error);
+    // The card may send its draft again (once, under a new key), whatever became of the screen.
+    if (draftID && !error && answer.value_or(false)) plaza::mailbox::draftSendUndone(api.holds(), *draftID);
     if (!self) co_return;
+    if (draftID && !error && answer.value_or(false)) {
+        m_sentDrafts.remove(*draftID);
+        emit draftsChanged();  // the card's Send is on again
+    }
     if (composition != m_composition) co_return;
     const bool cancelled = answer.value_or(false);
     m_undoing = false;
@@ -1234,6 +1258,7 @@ QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
         m_undoUnclear.clear();
         // The edited message goes out as a new send, never merged into the cancelled one.
         m_queued.reset();
+        m_queuedDraft.reset();
         m_queuedRecipients.clear();
         m_sendKey = newSendKey();
         m_sentWith.clear();
@@ -1323,9 +1348,16 @@ QCoro::Task<void> PlazaMailboxModel::sendDraft(PlazaMailReplyDraft draft, PlazaM
         emit readerChanged();
         co_return;
     }
+    // A reply of this thread on its way (from the composer): the card would take the composer's
+    // place and the reply going out would lose its Undo; it waits until that one has landed.
+    if (const QString reply = plaza::mailbox::composerHoldKey(thread.id); m_api.holds().inFlight(reply)) {
+        m_actionError = QStringLiteral("A reply to this conversation is on its way. Send the draft once it has gone.");
+        emit readerChanged();
+        co_return;
+    }
     editDraft(draft, thread);
     // Every send of this draft from its card carries one key: the service queues it once.
-    m_sendKey = plaza::mailbox::draftRequestKey(draft);
+    m_sendKey = plaza::mailbox::draftRequestKey(m_api.holds(), draft);
     co_await sendComposition(true, draft);
 }
 
@@ -1387,15 +1419,22 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                                                 "conversation with Quill; Generate waits until it can be read.");
             PlazaAPI& api = m_api;
             const QString key = plaza::mailbox::generateHoldKey(threadID);
+            // Quill has the request for this reply already: asking again would draft it twice.
+            if (m_generatedFor == composition) co_return finish(drafting);
+            const auto reached = [this, composition, &drafting, &finish] {
+                m_generatedFor = composition;
+                finish(drafting);
+            };
             // An earlier request whose answer was lost goes again only once the conversation with
             // Quill shows it did not arrive.
             if (api.holds().isHeld(key)) {
                 const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
                 if (!self || gone()) co_return;
-                if (check == plaza::mailbox::SendCheck::sent) co_return finish(drafting);
+                if (check == plaza::mailbox::SendCheck::sent) co_return reached();
                 if (check == plaza::mailbox::SendCheck::unknown) co_return finish(lost);
             }
-            PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt));
+            const QString notReached = QStringLiteral("The request did not reach Quill. Try Generate again.");
+            PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt, notReached));
             if (!flight) co_return finish(flight.refusal());
             const std::exception_ptr asked =
                 co_await plazaSettle(askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored()));
@@ -1403,14 +1442,15 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
             if (flight.land(asked) != PlazaWriteFlight::Landing::unclear && asked) std::rethrow_exception(asked);
             if (asked) {
                 if (!self || gone()) co_return;
-                const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+                auto told = std::make_shared<QString>();
+                const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key, told);
                 if (!self || gone()) co_return;
-                if (check == plaza::mailbox::SendCheck::notSent)
-                    co_return finish(QStringLiteral("The request did not reach Quill. Try Generate again."));
-                co_return finish(check == plaza::mailbox::SendCheck::sent ? drafting : lost);
+                if (check == plaza::mailbox::SendCheck::notSent) co_return finish(told->isEmpty() ? notReached : *told);
+                if (check == plaza::mailbox::SendCheck::sent) co_return reached();
+                co_return finish(lost);
             }
             if (!self || gone()) co_return;
-            co_return finish(drafting);
+            co_return reached();
         }
         for (int poll = 0; poll < 20; ++poll) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_pollMs));
@@ -1451,6 +1491,7 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
     const QString sentNote = QString::fromLatin1(kPlazaMailAskSentNote);
     const QString unclearNote = QStringLiteral("The question may have reached Quill: the answer was lost. Check Quill chat; "
                                                "asking again waits until it can be read.");
+    const QString notReached = QStringLiteral("The question did not reach Quill. Ask again when ready.");
     m_asking = true;
     emit askChanged();
     std::exception_ptr error;
@@ -1476,7 +1517,7 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
                 co_return;
             }
         }
-        PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, *text));
+        PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, *text, notReached));
         if (!flight) {
             apply(flight.refusal(), std::nullopt);
             m_asking = false;
@@ -1496,8 +1537,9 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
     } else if (unclear) {
         // Read the conversation with Quill at once: it shows whether the question arrived.
         plaza::mailbox::SendCheck check = plaza::mailbox::SendCheck::unknown;
+        auto told = std::make_shared<QString>();
         try {
-            check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+            check = co_await plaza::mailbox::checkHeldAgentRequest(api, key, told);
         } catch (...) {
             if (!self) co_return;
             failureText(std::current_exception(), m_signedOut);
@@ -1505,7 +1547,7 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
         if (!self) co_return;
         if (check == plaza::mailbox::SendCheck::sent) apply(sentNote, question);
         else if (check == plaza::mailbox::SendCheck::notSent)
-            apply(QStringLiteral("The question did not reach Quill. Ask again when ready."), std::nullopt);
+            apply(told->isEmpty() ? notReached : *told, std::nullopt);
         else apply(unclearNote, std::nullopt);
     } else if (const auto text = failureText(error, m_signedOut)) {
         apply(*text, std::nullopt);

@@ -335,6 +335,7 @@ private:
     std::optional<QString> m_replyMessageID;
     QString m_sendKey;
     std::optional<PlazaMailQueued> m_queued;
+    std::optional<QString> m_queuedDraft;  // the agent draft m_queued sent from its card, if any
     QList<QString> m_queuedRecipients;
     bool m_sending = false;
     bool m_undoing = false;
@@ -354,6 +355,9 @@ private:
     QSet<QString> m_sentDrafts;  // drafts a read found sent from their card
     bool m_draftsEnabled = false;
     bool m_generating = false;
+    // The composition whose reply Quill was asked to draft (the request reached it): Generate
+    // asks once per reply being written; a reply opened anew may ask again.
+    quint64 m_generatedFor = 0;
     QString m_askText;
     QString m_askNote;
     bool m_asking = false;

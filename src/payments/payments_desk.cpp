@@ -189,6 +189,27 @@ QCoro::Task<void> PlazaPaymentsDesk::load() {
     PLAZA_DESK_STEP(paymentHistory(m_api), ledger, readHistory, {})
     PLAZA_DESK_STEP(refundRequests(m_api), refunds, readRefunds, {})
     if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance, readBalance, {})
+    // A held card entry is told by its client's saved cards.
+    for (const QString& key : m_api.holds().heldUnder(plaza::payments::cardEntryKeys())) {
+        const auto hold = m_api.holds().held(key);
+        if (!hold || hold->write.key.isEmpty()) continue;
+        const QString clientID = hold->write.detail.value(QStringLiteral("client_id")).toString();
+        const QString session = hold->write.detail.value(QStringLiteral("session")).toString();
+        const bool sheets = self->showingCharge && self->pendingCardSessionID == session && self->m_chargeInvoice &&
+                            self->m_chargeInvoice->client_id == clientID;
+        const quint64 stamp = holds ? holds->readStarted() : 0;
+        auto read = co_await plazaSettle(paymentCards(m_api, clientID));
+        if (read.value && holds) plaza::payments::readCards(*holds, stamp, clientID, read.value->cards);
+        if (!self) co_return;
+        if (read.value) {
+            // The sheet waiting on that entry shows the client's cards as they are now.
+            if (sheets && !self->chargeReceipt) self->chargeCards = read.value->cards;
+        } else {
+            self->failed(read.failure, true);
+            if (!self) co_return;
+        }
+        emit self->changed();
+    }
     self->loadInFlight = false;
     self->loading = false;
     emit self->changed();
@@ -265,15 +286,30 @@ bool PlazaPaymentsDesk::scheduleUncertain() const { return !m_api.holds().heldUn
 void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
     namespace writes = plaza::payments;
     const PlazaWrite& w = reading.write;
+    // The balance form's own line, still showing this write's unclear answer, says what the read told.
+    bool toldOnForm = false;
+    if (m_heldBalanceError.key == reading.key) {
+        toldOnForm = balanceError == m_heldBalanceError.text;
+        if (toldOnForm) balanceError = reading.happened ? QString() : reading.text;
+        m_heldBalanceError = HeldError{};
+    }
+    // The error line still showing this write's unclear answer gives way to what the read told.
+    const bool ownError = m_heldError.key == reading.key && !m_heldError.text.isEmpty() && error == m_heldError.text;
+    if (m_heldError.key == reading.key) m_heldError = HeldError{};
     if (!reading.text.isEmpty()) {
-        if (reading.happened) notice = reading.text;
-        else if (error.isEmpty() || error == w.notice) error = reading.text;
+        if (reading.happened) {
+            notice = reading.text;
+            if (ownError) error.clear();
+        } else if (!toldOnForm && (ownError || error.isEmpty() || error == w.notice)) {
+            error = reading.text;
+        }
     }
     if (reading.happened) {
         // What was sent went through: the fields that still hold it let go of it (and only those).
         const auto sentCents = [&w] { return w.match.value(QStringLiteral("amount")).toInteger(); };
         const QString key = reading.key;
         if (key.startsWith(markPaidHold(QString()))) {
+            if (m_unsentMarkPaid == w.record) m_unsentMarkPaid.clear();
             if (selectedInvoiceID == w.record && reference.trimmed() == w.detail.value(QStringLiteral("reference")).toString() &&
                 paidOn == w.detail.value(QStringLiteral("paid_on")).toString()) {
                 reference.clear();
@@ -283,20 +319,45 @@ void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
             // A plan the service answered for is refused again by its flight; one found by a read
             // lets go of what was typed.
             const auto draft = scheduleDraft();
-            if (!w.detail.value(QStringLiteral("accepted")).toBool() && draft && writes::planKey(*draft) == key) {
+            // Never under the user's hands: an open sheet keeps what it shows (the plan, made, is
+            // refused again by its flight).
+            if (!showingNewSchedule && !w.detail.value(QStringLiteral("accepted")).toBool() && draft &&
+                writes::planKey(*draft) == key) {
                 scheduleDescription.clear();
                 scheduleAmount.clear();
             }
         } else if (key.startsWith(refundRequestHold(QString()))) {
-            if (refundPaymentID == w.detail.value(QStringLiteral("payment_id")).toString() &&
-                refundReason.trimmed() == w.match.value(QStringLiteral("reason")).toString() &&
-                PlazaMoneyInput::cents(refundAmountText) == sentCents()) {
-                refundReason.clear();
-                refundAmountText.clear();
+            const QString paymentID = w.detail.value(QStringLiteral("payment_id")).toString();
+            const QString reason = w.match.value(QStringLiteral("reason")).toString();
+            if (w.detail.value(QStringLiteral("maverick")).toBool()) {
+                // A refund made in Maverick, saved: what was sent of it is spent (the reference,
+                // never sent, stays for finishing it under Refund requests).
+                if (m_unsentExternal == paymentID) m_unsentExternal.clear();
+                if (externalRefundReason.trimmed() == reason && PlazaMoneyInput::cents(externalRefundAmount) == sentCents()) {
+                    externalRefundReason.clear();
+                    externalRefundAmount.clear();
+                }
+            } else {
+                if (m_unsentRequest == paymentID) m_unsentRequest.clear();
+                if (refundPaymentID == paymentID && refundReason.trimmed() == reason &&
+                    PlazaMoneyInput::cents(refundAmountText) == sentCents()) {
+                    refundReason.clear();
+                    refundAmountText.clear();
+                }
+            }
+        } else if (key.startsWith(plaza::payments::cardEntryKeys())) {
+            // The card was kept on file: the sheet waiting on that entry takes it.
+            if (pendingCardSessionID == w.detail.value(QStringLiteral("session")).toString()) {
+                pendingCardSessionID.reset();
+                if (!reading.id.isEmpty()) selectedCardID = reading.id;
             }
         } else if (key.startsWith(decisionHold(QString()))) {
+            if (m_unsentDecision.startsWith(w.record + u'/')) m_unsentDecision.clear();
             if (pendingRefund && pendingRefund->id == w.record) pendingRefund.reset();
+        } else if (key.startsWith(editHold(QString()))) {
+            if (m_unsentForm == w.record) m_unsentForm.clear();
         } else if (key.startsWith(recordHolds())) {
+            if (m_unsentForm == QLatin1String("new")) m_unsentForm.clear();
             if (!paymentForm && formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
                 PlazaMoneyInput::cents(formAmount) == sentCents()) {
                 formAmount.clear();
@@ -402,7 +463,10 @@ void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
 
 QCoro::Task<void> PlazaPaymentsDesk::loadChargeCards(QString clientID, QString key) {
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const quint64 stamp = holds->readStarted();
     auto [cards, failure] = co_await plazaSettle(paymentCards(m_api, clientID));
+    if (cards && holds) plaza::payments::readCards(*holds, stamp, clientID, cards->cards);
     // The sheet was opened again (for this or another invoice): these cards are not its own.
     if (!self || self->chargeKey != key) co_return;
     if (cards) {
@@ -421,11 +485,21 @@ QCoro::Task<void> PlazaPaymentsDesk::loadChargeCards(QString clientID, QString k
 QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
     const std::optional<PlazaOpenInvoice> invoice = selectedInvoice();
     if (!invoice || busy) co_return;
+    // Starting a session keeps nothing (a session whose page is never opened is never used), but
+    // it goes one flight at a time for the client, whichever desk presses.
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(plaza::payments::cardSessionKey(invoice->client_id)));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    auto [started, failure] = co_await plazaSettle(startCardSession(m_api, invoice->client_id, saveCard));
+    const bool keeps = saveCard;
+    auto [started, failure] = co_await plazaSettle(startCardSession(m_api, invoice->client_id, keeps));
+    flight.land(failure);
     if (!self) co_return;
     if (started) {
         if (!isCardPage(started->url, self->m_cardHosts)) {
@@ -437,6 +511,8 @@ QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
                 self->error = QStringLiteral("Could not open Maverick\u2019s secure card page.");
             } else if (self->chargeKey == key) {
                 self->pendingCardSessionID = started->id;
+                self->m_cardSessionClient = invoice->client_id;
+                self->m_cardSessionKeeps = keeps;
                 self->error.clear();
             }
         }
@@ -453,11 +529,21 @@ QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
 
 QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
     if (!pendingCardSessionID || busy) co_return;
+    const QString session = *pendingCardSessionID;
+    // A card kept on file may be kept twice by a second finishing: held after an unclear answer
+    // until the client's cards show it (or the user checked).
+    PlazaWriteFlight flight(m_api.holds(),
+                            plaza::payments::cardEntryWrite(session, m_cardSessionClient, m_cardSessionKeeps, chargeCards));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    const QString session = *pendingCardSessionID;
     // The card entry has ended, whichever way: the sheet follows a changed invoice.
     const auto ended = [self] {
         self->busy = false;
@@ -465,10 +551,15 @@ QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
         emit self->changed();
     };
     auto [card, failure] = co_await plazaSettle(finishCardSession(m_api, session));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     if (!card) {
         self->busy = false;
-        self->failed(failure);
+        if (landing == PlazaWriteFlight::Landing::unclear && flight.write().holds)
+            self->showHeldError(flight.write().key, describe(failure) + QStringLiteral(" Refresh to see whether the card was kept "
+                                                                                     "on file before finishing it again."));
+        else
+            self->failed(failure);
         if (self) ended();
         co_return;
     }
@@ -478,7 +569,9 @@ QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
         co_return;
     }
     if (card->saved.value_or(false) && invoice) {
+        const quint64 stamp = holds->readStarted();
         auto [cards, cardsFailure] = co_await plazaSettle(paymentCards(m_api, invoice->client_id));
+        if (cards && holds) plaza::payments::readCards(*holds, stamp, invoice->client_id, cards->cards);
         if (!self) co_return;
         if (!cards) {
             self->busy = false;
@@ -555,8 +648,9 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
     }
     self->showingCharge = false;
     if (landing == PlazaWriteFlight::Landing::unclear) {
-        self->error = QStringLiteral("Charge result is unclear: ") + clause(describe(failure)) +
-                      QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again.");
+        self->showHeldError(chargeHold(shown->id),
+                            QStringLiteral("Charge result is unclear: ") + clause(describe(failure)) +
+                                QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again."));
     } else {
         // The service refused the charge and said why: nothing was charged.
         self->error = describe(failure);
@@ -586,9 +680,13 @@ void PlazaPaymentsDesk::followChargeInvoice() {
 // ---- marked paid -------------------------------------------------------------------------
 
 void PlazaPaymentsDesk::openMarkPaid(const PlazaOpenInvoice& invoice) {
+    // A marking of this invoice that was sent and did not go through keeps what was typed for it.
+    if (m_unsentMarkPaid != invoice.id || selectedInvoiceID != invoice.id) {
+        reference.clear();
+        paidOn = today();
+        m_unsentMarkPaid.clear();
+    }
     selectedInvoiceID = invoice.id;
-    reference.clear();
-    paidOn = today();
     showingRecord = true;
     emit changed();
 }
@@ -622,23 +720,27 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
     }
     const QString ref = reference.trimmed();
     const QString day = paidOn;
-    PlazaWriteFlight flight(m_api.holds(), plaza::payments::markPaidWrite(*invoice, ref, day));
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::markPaidWrite(*invoice, ref, day, ledger));
     if (!flight) {
         error = flight.refusal();
         emit changed();
         co_return;
     }
-    // Marking it paid by hand is how the user settles a held charge of it once they checked
-    // Maverick (its notice says so): the invoice leaving the list then tells of this write, not
-    // of the charge.
-    m_api.holds().lift(chargeHold(invoice->id));
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
+    m_unsentMarkPaid = invoice->id;
     emit changed();
     const auto [made, failure] = co_await plazaSettle(recordOfflineInvoicePayment(m_api, *invoice, ref, day));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
+    // Marking it paid by hand is how the user settles a held charge of it once they checked
+    // Maverick (its notice says so), but only once the marking is done: a marking refused, or
+    // whose answer is lost too, leaves the charge held (a read that finds the invoice gone
+    // settles both), so the card is never charged again meanwhile.
+    if (landing == PlazaWriteFlight::Landing::done && holds) holds->lift(chargeHold(invoice->id));
     if (!self) co_return;
     if (made) {
+        if (self->m_unsentMarkPaid == invoice->id) self->m_unsentMarkPaid.clear();
         // Said at once, whatever the reload after it meets: the payment is written.
         self->notice = QStringLiteral("Recorded the %1 payment (%2); %3\u2019s invoice was marked paid.")
                            .arg(plazaMoneyText(invoice->amount), ref, invoice->client_name);
@@ -646,7 +748,8 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         // Reload after any load already running, which may have read the invoice still open.
         co_await self->loadAfterRunning();
         if (!self) co_return;
-        self->selectedInvoiceID.reset();
+        // The reply belongs to the invoice it was sent for.
+        if (self->selectedInvoiceID == invoice->id) self->selectedInvoiceID.reset();
         self->busy = false;
         emit self->changed();
         co_return;
@@ -657,7 +760,8 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         co_return;
     }
     if (landing == PlazaWriteFlight::Landing::unclear)
-        self->error = clause(describe(failure)) + QStringLiteral(". Refresh invoices and history before trying again.");
+        self->showHeldError(markPaidHold(invoice->id),
+                            clause(describe(failure)) + QStringLiteral(". Refresh invoices and history before trying again."));
     else if (landing == PlazaWriteFlight::Landing::refused)
         self->error = describe(failure);  // the service's reason: nothing was recorded
     emit self->changed();
@@ -698,6 +802,13 @@ std::optional<PlazaPaymentSchedule> PlazaPaymentsDesk::currentPlan(const QString
 
 QCoro::Task<void> PlazaPaymentsDesk::manageSchedule(PlazaPaymentSchedule plan, QString action) {
     if (busy) co_return;
+    // The confirmation acts on the plan it named: a read that changed it meanwhile (its change
+    // already made, or another's) sends nothing and asks again.
+    if (const auto listed = currentPlan(plan.id); listed && listed->status != plan.status) {
+        error = QStringLiteral("%1 is now %2. Check it, then choose again.").arg(plan.title, listed->status.toLower());
+        emit changed();
+        co_return;
+    }
     PlazaWriteFlight flight(m_api.holds(), plaza::payments::planChangeWrite(plan, action));
     if (!flight) {
         error = flight.refusal();
@@ -874,10 +985,13 @@ QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     self->busy = false;
     if (failure) {
         if (self->endedBySignOut(failure)) co_return;
-        if (landing != PlazaWriteFlight::Landing::cancelled || created)
-            self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
-                                        QStringLiteral(". Check Schedules and Maverick before another attempt.")
-                                  : describe(failure);  // refused, with the service's reason: nothing was created
+        if (landing != PlazaWriteFlight::Landing::cancelled || created) {
+            if (unclear)
+                self->showHeldError(write.key, QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
+                                                   QStringLiteral(". Check Schedules and Maverick before another attempt."));
+            else
+                self->error = describe(failure);  // refused, with the service's reason: nothing was created
+        }
     }
     emit self->changed();
 }
@@ -940,7 +1054,19 @@ QString PlazaPaymentsDesk::externalRefundAmountProblem() const {
 }
 
 bool PlazaPaymentsDesk::canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const {
-    return state.canRefund(payment) && m_api.holds().canSend(refundRequestHold(payment.id));
+    return state.canRefund(payment) && m_api.holds().canSend(refundRequestHold(payment.id)) &&
+           maverickRefundRefusal(payment.id).isEmpty();
+}
+
+QString PlazaPaymentsDesk::maverickRefundRefusal(const QString& paymentID) const {
+    const PlazaWriteHolds& holds = m_api.holds();
+    if (holds.inFlight(plaza::payments::maverickRefundKey(paymentID))) return holds.refusal(plaza::payments::maverickRefundKey(paymentID));
+    // A refund of it made in Maverick whose marking is held: recording another could record it twice.
+    for (const QString& key : holds.heldUnder(decisionHold(QString()))) {
+        const auto hold = holds.held(key);
+        if (hold && hold->write.detail.value(QStringLiteral("maverick_payment")).toString() == paymentID) return hold->notice;
+    }
+    return {};
 }
 
 bool PlazaPaymentsDesk::canEditPayment(const PlazaPayment& payment) const {
@@ -948,9 +1074,13 @@ bool PlazaPaymentsDesk::canEditPayment(const PlazaPayment& payment) const {
 }
 
 void PlazaPaymentsDesk::openRefundRequest(const PlazaPayment& payment) {
+    // A request of this payment that was sent and did not go through keeps what was typed for it.
+    if (m_unsentRequest != payment.id || refundPaymentID != payment.id) {
+        refundAmountText = PlazaMoneyInput::text(refundState().leftToRefund(payment));
+        refundReason.clear();
+        m_unsentRequest.clear();
+    }
     refundPaymentID = payment.id;
-    refundAmountText = PlazaMoneyInput::text(refundState().leftToRefund(payment));
-    refundReason.clear();
     showingRefundRequest = true;
     emit changed();
 }
@@ -969,6 +1099,43 @@ QString PlazaPaymentsDesk::refundRequestMessage() const {
            QStringLiteral("? This sends a request to the owner. It does not move money in Maverick.");
 }
 
+QCoro::Task<PlazaPaymentsDesk::Sent> PlazaPaymentsDesk::sendRefundRequest(PlazaWrite write, QString paymentID, qint64 cents,
+                                                                           QString reason) {
+    Sent out;
+    PlazaWriteFlight flight(m_api.holds(), std::move(write));
+    if (!flight) {
+        out.refusal = flight.refusal();
+        co_return out;
+    }
+    out.sent = true;
+    const auto [created, failure] = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, cents, reason));
+    // Landed before anyone looks at the desk: a desk closed meanwhile still leaves the hold.
+    out.landing = flight.land(failure);
+    out.failure = failure;
+    if (created) out.id = created->id;
+    co_return out;
+}
+
+QCoro::Task<PlazaPaymentsDesk::Sent> PlazaPaymentsDesk::sendDecision(PlazaWrite write, QString requestID, QString action,
+                                                                      QString note) {
+    Sent out;
+    PlazaWriteFlight flight(m_api.holds(), std::move(write));
+    if (!flight) {
+        out.refusal = flight.refusal();
+        co_return out;
+    }
+    out.sent = true;
+    const std::exception_ptr failure = co_await plazaSettle(decidePaymentRefund(m_api, requestID, action, note));
+    out.landing = flight.land(failure);
+    out.failure = failure;
+    co_return out;
+}
+
+void PlazaPaymentsDesk::showHeldError(const QString& key, const QString& text) {
+    error = text;
+    m_heldError = HeldError{key, text};
+}
+
 QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     const std::optional<qint64> cents = refundAmountCents();
     const QString reason = refundReason.trimmed();
@@ -976,31 +1143,32 @@ QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     const QString paymentID = refundPaymentID;
     const auto payment = refundPayment();
     const QString client = payment && payment->client_name ? *payment->client_name : QStringLiteral("this payment");
-    PlazaWriteFlight flight(m_api.holds(), plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds));
-    if (!flight) {
-        error = flight.refusal();
+    const PlazaWrite write = plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds);
+    if (!m_api.holds().canSend(write.key)) {
+        error = m_api.holds().refusal(write.key);
         emit changed();
         co_return;
     }
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
+    m_unsentRequest = paymentID;
     emit changed();
     const QString typedAmount = refundAmountText;
-    const std::exception_ptr failure = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, *cents, reason));
-    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    const Sent sent = co_await sendRefundRequest(write, paymentID, *cents, reason);
     if (!self) co_return;
-    if (failure) {
+    if (!sent.sent || sent.failure) {
         self->busy = false;
-        if (self->endedBySignOut(failure)) co_return;
-        if (landing != PlazaWriteFlight::Landing::cancelled) {
-            self->error = describe(failure);
-            if (landing == PlazaWriteFlight::Landing::unclear)
-                self->error += QStringLiteral(" Check Refund requests before sending it again.");
-        }
+        if (!sent.sent) self->error = sent.refusal;
+        else if (self->endedBySignOut(sent.failure)) co_return;
+        else if (sent.landing == PlazaWriteFlight::Landing::unclear)
+            self->showHeldError(write.key, describe(sent.failure) + QStringLiteral(" Check Refund requests before sending it again."));
+        else if (sent.landing != PlazaWriteFlight::Landing::cancelled)
+            self->error = describe(sent.failure);
         emit self->changed();
         co_return;
     }
+    if (self->m_unsentRequest == paymentID) self->m_unsentRequest.clear();
     // Sent: the fields let go of what was sent (and only of that).
     if (self->refundPaymentID == paymentID && self->refundAmountText == typedAmount && self->refundReason.trimmed() == reason) {
         self->refundAmountText.clear();
@@ -1028,8 +1196,13 @@ QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
 }
 
 void PlazaPaymentsDesk::openDecision(const PlazaRefundRequest& request, const QString& action) {
+    // A decision on this request that was sent and did not go through keeps the note typed for it.
+    const QString decision = request.id + u'/' + action;
+    if (m_unsentDecision != decision) {
+        refundNote.clear();
+        m_unsentDecision.clear();
+    }
     refundAction = action;
-    refundNote.clear();
     pendingRefund = request;
     emit changed();
 }
@@ -1048,19 +1221,20 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
     const QString id = pendingRefund->id;
     const QString action = refundAction;
     const QString note = refundNote.trimmed();
-    PlazaWriteFlight flight(m_api.holds(), plaza::payments::decisionWrite(id, pendingRefund->client_name, action));
-    if (!flight) {
-        error = flight.refusal();
+    const PlazaWrite write = plaza::payments::decisionWrite(id, pendingRefund->client_name, action);
+    if (!m_api.holds().canSend(write.key)) {
+        error = m_api.holds().refusal(write.key);
         emit changed();
         co_return;
     }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
+    m_unsentDecision = id + u'/' + action;
     emit changed();
-    const std::exception_ptr failure = co_await plazaSettle(decidePaymentRefund(m_api, id, action, note));
-    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    const Sent sent = co_await sendDecision(write, id, action, note);
     if (!self) co_return;
-    if (!failure) {
+    if (sent.sent && !sent.failure) {
+        if (self->m_unsentDecision == id + u'/' + action) self->m_unsentDecision.clear();
         // The reply belongs to the request it was sent for: the sheet closes only while it is
         // still that request's.
         if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
@@ -1070,12 +1244,18 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
         if (!self) co_return;
     } else {
         self->busy = false;
-        if (self->endedBySignOut(failure)) co_return;
-        if (landing != PlazaWriteFlight::Landing::cancelled) self->error = describe(failure);
-        // Unclear: the sheet cannot send it again, so it closes; a refusal keeps it for another try.
-        if (landing == PlazaWriteFlight::Landing::unclear) {
-            self->error += QStringLiteral(" Refresh to see whether it was recorded.");
+        if (!sent.sent) {
+            self->error = sent.refusal;
+        } else if (self->endedBySignOut(sent.failure)) {
+            co_return;
+        } else if (sent.landing == PlazaWriteFlight::Landing::unclear) {
+            // Held: the sheet cannot send it again, so it closes (the note stays for it); a read
+            // tells whether it was recorded.
+            self->showHeldError(write.key, describe(sent.failure) + QStringLiteral(" Refresh to see whether it was recorded."));
             if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
+        } else if (sent.landing != PlazaWriteFlight::Landing::cancelled) {
+            // Refused with the service's reason: the sheet stays for another try.
+            self->error = describe(sent.failure);
         }
     }
     self->busy = false;
@@ -1083,10 +1263,14 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
 }
 
 void PlazaPaymentsDesk::openExternalRefund(const PlazaPayment& payment) {
-    externalRefundAmount = PlazaMoneyInput::text(refundState().leftToRefund(payment));
-    externalRefundReason.clear();
-    externalRefundMaverickRef.clear();
-    externalRefundDoneInMaverick = false;
+    // A recording of this payment that was sent and did not go through keeps what was typed for it.
+    if (m_unsentExternal != payment.id) {
+        externalRefundAmount = PlazaMoneyInput::text(refundState().leftToRefund(payment));
+        externalRefundReason.clear();
+        externalRefundMaverickRef.clear();
+        externalRefundDoneInMaverick = false;
+        m_unsentExternal.clear();
+    }
     externalRefundReviewing = false;
     externalRefundPayment = payment;
     emit changed();
@@ -1106,6 +1290,10 @@ QString PlazaPaymentsDesk::externalRefundRecords() const {
     return QStringLiteral("A refund line: Refund of ") + p.reference + kMiddleDot + externalRefundMaverickRef.trimmed();
 }
 
+void PlazaPaymentsDesk::closeExternalRefund(const QString& paymentID) {
+    if (externalRefundPayment && externalRefundPayment->id == paymentID) externalRefundPayment.reset();
+}
+
 QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const std::optional<qint64> cents = externalRefundCents();
     if (busy || !externalRefundPayment || !cents || !externalRefundReady()) co_return;
@@ -1114,51 +1302,66 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const QString reason = externalRefundReason.trimmed();
     const QString ref = externalRefundMaverickRef.trimmed();
     // The same write as a refund request of that payment: one hold for both.
-    PlazaWriteFlight flight(m_api.holds(),
-                            plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true));
-    if (!flight) {
-        error = flight.refusal();
+    const PlazaWrite request = plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true);
+    const QString refusal =
+        m_api.holds().canSend(request.key) ? maverickRefundRefusal(paymentID) : m_api.holds().refusal(request.key);
+    if (!refusal.isEmpty()) {
+        error = refusal;
         emit changed();
         co_return;
     }
+    // Both steps go as one recording: no other screen records a refund of this payment meanwhile.
+    PlazaWriteFlight recording(m_api.holds(), PlazaWrite::harmless(plaza::payments::maverickRefundKey(paymentID)));
     QPointer<PlazaPaymentsDesk> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
+    m_unsentExternal = paymentID;
     emit changed();
-    const auto [created, failure] = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, *cents, reason));
-    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    const Sent saved = co_await sendRefundRequest(request, paymentID, *cents, reason);
+    if (!saved.sent || saved.failure) recording.land(saved.failure);
     if (!self) co_return;
-    if (!created) {
-        if (landing == PlazaWriteFlight::Landing::signedOut) {
-            self->endedBySignOut(failure);
+    if (!saved.sent || saved.failure) {
+        if (saved.sent && saved.landing == PlazaWriteFlight::Landing::signedOut) {
+            self->endedBySignOut(saved.failure);
             co_return;
         }
-        self->externalRefundPayment.reset();
-        self->error = describe(failure) +
-                      QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish it there "
-                                     "instead of recording it twice.");
+        // The sheet closes; what was typed stays for its next opening while nothing was saved.
+        self->closeExternalRefund(paymentID);
+        const QString text = (saved.sent ? describe(saved.failure) : saved.refusal) +
+                             QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish "
+                                            "it there instead of recording it twice.");
+        if (saved.sent && saved.landing == PlazaWriteFlight::Landing::unclear) self->showHeldError(request.key, text);
+        else self->error = text;
     } else {
-        const QString requestID = created->id;
+        // The request is saved: what was typed for it is spent, whatever its marking comes to.
+        if (self->m_unsentExternal == paymentID) self->m_unsentExternal.clear();
         const QString action = QStringLiteral("done");
-        PlazaWriteFlight decided(self->m_api.holds(), plaza::payments::decisionWrite(requestID, client, action));
-        std::exception_ptr doneFailure;
-        if (decided) doneFailure = co_await plazaSettle(decidePaymentRefund(m_api, requestID, action, ref));
-        else doneFailure = std::make_exception_ptr(PlazaAPIError::server(decided.refusal()));
-        decided.land(doneFailure);
+        const PlazaWrite decision = plaza::payments::decisionWrite(saved.id, client, action, paymentID);
+        const Sent marked = co_await self->sendDecision(decision, saved.id, action, ref);
+        recording.land(marked.failure);
         if (!self) co_return;
-        if (!doneFailure) {
-            self->externalRefundPayment.reset();
+        if (marked.sent && !marked.failure) {
+            self->closeExternalRefund(paymentID);
             self->error.clear();
             self->notice = QStringLiteral("Recorded the ") + plazaMoneyText(*cents) +
                            QStringLiteral(" Maverick refund in the payment history.");
-        } else if (self->endedBySignOut(doneFailure)) {
+        } else if (marked.sent && self->endedBySignOut(marked.failure)) {
             co_return;
         } else {
-            self->externalRefundPayment.reset();
+            self->closeExternalRefund(paymentID);
             self->tab = refundsTab;
-            self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
-                          describe(doneFailure) +
-                          QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
+            if (marked.sent && marked.landing == PlazaWriteFlight::Landing::unclear) {
+                // It may well be marked: say only that, and let the read that follows tell.
+                self->showHeldError(decision.key, QStringLiteral("The refund request was saved, but whether it was marked "
+                                                                 "refunded is unclear: ") +
+                                                      clause(describe(marked.failure)) +
+                                                      QStringLiteral(". Refresh to see it under Refund requests; finish it "
+                                                                     "there only if it still waits for the owner. Nothing "
+                                                                     "was recorded twice."));
+            } else {
+                self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
+                              (marked.sent ? describe(marked.failure) : marked.refusal) +
+                              QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
+            }
         }
     }
     emit self->changed();
@@ -1211,9 +1414,18 @@ PlazaPaymentTotals::Received PlazaPaymentsDesk::receivedThisMonth() const {
 // ---- hand-recorded payments --------------------------------------------------------------
 
 void PlazaPaymentsDesk::openPaymentForm(const std::optional<PlazaPayment>& payment) {
+    ++m_formSearch;  // a search still running belongs to an earlier opening
+    // The same form whose save was sent and did not go through keeps what was typed for it.
+    const QString which = payment ? payment->id : QStringLiteral("new");
+    if (!m_unsentForm.isEmpty() && m_unsentForm == which) {
+        formReviewing = false;
+        paymentForm = PaymentForm{QUuid::createUuid(), payment};
+        emit changed();
+        return;
+    }
+    m_unsentForm.clear();
     formClientQuery.clear();
     formClients.clear();
-    ++m_formSearch;  // a search still running belongs to an earlier opening
     formClientID = payment ? payment->client_id.value_or(QString()) : QString();
     formClientName = payment ? payment->client_name.value_or(QString()) : QString();
     formAmount = payment ? PlazaMoneyInput::text(payment->amount) : QString();
@@ -1291,6 +1503,9 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     }
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
+    const QUuid form = paymentForm->id;
+    const QString which = editing ? editing->id : QStringLiteral("new");
+    m_unsentForm = which;
     emit changed();
     std::exception_ptr failure;
     QString success;
@@ -1305,8 +1520,10 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     if (!failure) {
+        if (self->m_unsentForm == which) self->m_unsentForm.clear();
         self->notice = success;
-        self->paymentForm.reset();
+        // The reply closes the form it was sent from, not one opened since.
+        if (self->paymentForm && self->paymentForm->id == form) self->paymentForm.reset();
         self->error.clear();
         emit self->changed();
         co_await self->reloadLedger();
@@ -1317,8 +1534,10 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     }
     self->busy = false;
     if (self->endedBySignOut(failure)) co_return;
-    self->paymentForm.reset();
-    if (landing != PlazaWriteFlight::Landing::cancelled)
+    if (self->paymentForm && self->paymentForm->id == form) self->paymentForm.reset();
+    if (landing == PlazaWriteFlight::Landing::unclear)
+        self->showHeldError(flight.write().key, describe(failure) + QStringLiteral(" Refresh the history before trying again."));
+    else if (landing != PlazaWriteFlight::Landing::cancelled)
         self->error = describe(failure) + QStringLiteral(" Refresh the history before trying again.");
     emit self->changed();
 }
@@ -1379,12 +1598,21 @@ QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
     self->busy = false;
     if (r.value) {
         self->externalBalance = *r.value;
-        self->startBalance(QString());
+        // The form lets go of what was sent; anything typed into it meanwhile stays.
+        const bool modeSent = self->balanceMode == (baseline ? QLatin1String("baseline") : QLatin1String("reconcile"));
+        if (modeSent && PlazaMoneyInput::cents(self->balanceAmount, true) == cents && self->balanceNote.trimmed() == note &&
+            self->balanceDate == day)
+            self->startBalance(QString());
+        else
+            emit self->changed();
         co_return;
     }
     if (self->endedBySignOut(r.failure)) co_return;
     if (landing != PlazaWriteFlight::Landing::cancelled) self->balanceError = describe(r.failure);
-    if (landing == PlazaWriteFlight::Landing::unclear) self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
+        self->m_heldBalanceError = HeldError{flight.write().key, self->balanceError};
+    }
     emit self->changed();
 }
 

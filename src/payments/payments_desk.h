@@ -137,6 +137,9 @@ public:
     // The history row offers its refund (refund state and no refund write held for it).
     bool canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const;
     bool canEditPayment(const PlazaPayment& payment) const;
+    // Why a refund of the payment made in Maverick may not be recorded now: one being recorded,
+    // or one whose marking is held (empty when it may).
+    QString maverickRefundRefusal(const QString& paymentID) const;
     void openRefundRequest(const PlazaPayment& payment);
     bool canReviewRefundRequest() const;
     QString refundRequestMessage() const;
@@ -280,6 +283,7 @@ public:
     static QString editHold(const QString& paymentID) { return plaza::payments::editKey(paymentID); }
     static QString refundRequestHold(const QString& paymentID) { return plaza::payments::refundRequestKey(paymentID); }
     static QString decisionHold(const QString& requestID) { return plaza::payments::decisionKey(requestID); }
+    static QString cardEntryHold(const QString& clientID) { return plaza::payments::cardEntryKey(clientID); }
     // The prefixes of the holds of new plans, new hand records and the external balance.
     static QString planHolds() { return plaza::payments::planKeys(); }
     static QString recordHolds() { return plaza::payments::recordKeys(); }
@@ -318,6 +322,25 @@ private:
     void followChargeInvoice();
     QString scheduleClientName() const;
 
+    // What a refund write sent by sendRefundRequest() or sendDecision() came to. Both sheets that
+    // send one (the request sheet and the decision sheet, and the refund made in Maverick, which
+    // sends a request and then its decision) go through these, so each write is stated, flown and
+    // landed in one place.
+    struct Sent {
+        bool sent = false;  // false: refused before sending (`refusal` says why)
+        QString refusal;
+        PlazaWriteFlight::Landing landing = PlazaWriteFlight::Landing::refused;
+        std::exception_ptr failure;
+        QString id;  // a new request: its id
+    };
+    QCoro::Task<Sent> sendRefundRequest(PlazaWrite write, QString paymentID, qint64 cents, QString reason);
+    QCoro::Task<Sent> sendDecision(PlazaWrite write, QString requestID, QString action, QString note);
+    // Shows the message of a held write's unclear answer; a read that tells about that write
+    // replaces it (happened: the notice says so and the message goes).
+    void showHeldError(const QString& key, const QString& text);
+    // Closes the sheet of a refund made in Maverick when it is still that payment's.
+    void closeExternalRefund(const QString& paymentID);
+
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
     PlazaUrlOpener* m_urlOpener;
@@ -327,4 +350,20 @@ private:
     bool m_lastSessionOwner = false;
     quint64 m_scheduleSearch = 0;
     quint64 m_formSearch = 0;
+    // What the pending card entry's session was started with: its client, and whether its card
+    // is kept on file.
+    QString m_cardSessionClient;
+    bool m_cardSessionKeeps = false;
+    struct HeldError {
+        QString key;
+        QString text;
+    } m_heldError;
+    HeldError m_heldBalanceError;  // the same for the balance form's own line
+    // The record whose sheet's typed values were sent and did not go through (refused, held, or
+    // a read showed it did not happen): opening its sheet again keeps what was typed.
+    QString m_unsentRequest;   // refund request: the payment's id
+    QString m_unsentDecision;  // decision: the request's id and the action
+    QString m_unsentExternal;  // refund made in Maverick: the payment's id
+    QString m_unsentForm;      // the payment form: the edited payment's id, or "new"
+    QString m_unsentMarkPaid;  // marked paid: the invoice's id
 };

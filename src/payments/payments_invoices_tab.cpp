@@ -20,7 +20,7 @@ QWidget* NativePaymentsView::buildInvoices() {
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
     const qsizetype n = list.invoices.size();
-    addHoldBanners(column, {Desk::chargeHold(QString())}, true);
+    addHoldBanners(column, {Desk::chargeHold(QString()), Desk::cardEntryHold(QString())}, true);
     column->addWidget(card(plaza::payments::metric(QStringLiteral("Outstanding"), plazaMoneyText(list.total),
                                   QString::number(n) + (n == 1 ? QStringLiteral(" invoice") : QStringLiteral(" invoices")) +
                                       QStringLiteral(" awaiting payment"))));

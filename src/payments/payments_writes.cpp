@@ -4,6 +4,7 @@
 #include "money/money_text.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace plaza::payments {
 
@@ -35,9 +36,13 @@ QString historyList() { return kKeys + QStringLiteral("history"); }
 QString refundsList() { return kKeys + QStringLiteral("refunds"); }
 QString adjustmentsList() { return kKeys + QStringLiteral("balance.adjustments"); }
 QString baselineList() { return kKeys + QStringLiteral("balance.baseline"); }
+QString cardsList(const QString& clientID) { return kKeys + QStringLiteral("cards/") + clientID; }
 
 QString chargeKey(const QString& invoiceID) { return kKeys + QStringLiteral("charge/") + invoiceID; }
 QString markPaidKey(const QString& invoiceID) { return kKeys + QStringLiteral("markPaid/") + invoiceID; }
+QString cardEntryKey(const QString& clientID) { return cardEntryKeys() + clientID; }
+QString cardEntryKeys() { return kKeys + QStringLiteral("cardEntry/"); }
+QString cardSessionKey(const QString& clientID) { return kKeys + QStringLiteral("cardSession/") + clientID; }
 QString planKey(const PlazaPaymentPlanDraft& draft) {
     return planKeys() + draft.clientID + u'/' + QString::number(draft.amount) + u'/' + draft.cadence + u'/' + draft.startDate +
            u'/' + draft.description;
@@ -45,6 +50,7 @@ QString planKey(const PlazaPaymentPlanDraft& draft) {
 QString planChangeKey(const QString& planID) { return kKeys + QStringLiteral("planChange/") + planID; }
 QString refundRequestKey(const QString& paymentID) { return kKeys + QStringLiteral("refundRequest/") + paymentID; }
 QString decisionKey(const QString& requestID) { return kKeys + QStringLiteral("decision/") + requestID; }
+QString maverickRefundKey(const QString& paymentID) { return kKeys + QStringLiteral("maverickRefund/") + paymentID; }
 QString recordKey(const QString& clientID, const QString& reference) {
     return kKeys + QStringLiteral("record/") + clientID + u'/' + reference;
 }
@@ -112,15 +118,52 @@ QString chargeSeenInHistory(const PlazaWrite& charge) {
                           "through. The invoice is not charged again while it is still listed as open.");
 }
 
-PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn) {
+PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, bool keeps,
+                          const std::optional<QList<PlazaPaymentCard>>& cards) {
+    // A card not kept on file is only handed back: finishing again does no harm.
+    // One key for the client: a card entry held for it keeps every screen from finishing another
+    // entry of that client's card (the same card typed again) until a read tells.
+    if (!keeps) return PlazaWrite::harmless(cardEntryKey(clientID) + QStringLiteral("/") + sessionID);
+    PlazaWrite w;
+    w.key = cardEntryKey(clientID);
+    w.list = cardsList(clientID);
+    // Nothing is sent but the session; the session was started for this client, to keep its
+    // card: the card is a new one among the client's saved cards.
+    madeAmong(w, cards ? std::optional<QStringList>(plazaIdsOf(*cards)) : std::nullopt);
+    w.notice = w.shows == PlazaWrite::Shows::nothing
+                   ? QStringLiteral("The card entered on Maverick\u2019s page may have been kept on file without an answer, "
+                                    "and Plaza cannot tell from the saved cards. Check them, then say you checked.")
+                   : QStringLiteral("The card entered on Maverick\u2019s page may have been kept on file without an answer. "
+                                    "Refresh to see whether it was before finishing the card entry again.");
+    w.happened = QStringLiteral("The card entered on Maverick\u2019s page was kept on file; only Plaza\u2019s answer was lost.");
+    w.missed = QStringLiteral("The card entered on Maverick\u2019s page was not kept on file yet. Press \u201CI entered "
+                              "the card\u201D again.");
+    w.detail = QJsonObject{{QStringLiteral("client_id"), clientID}, {QStringLiteral("session"), sessionID}};
+    return w;
+}
+
+PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn,
+                         const std::optional<QList<PlazaPayment>>& ledger) {
     PlazaWrite w;
     w.key = markPaidKey(invoice.id);
-    w.shows = PlazaWrite::Shows::gone;
-    w.list = invoicesList();
+    // The marking writes a payment of the invoice's client and amount with the reference and day
+    // sent: the history shows it as a new payment. The invoice leaving the open list alone does
+    // not tell it (a charge closes it too).
+    w.list = historyList();
+    w.match = QJsonObject{{QStringLiteral("client_id"), invoice.client_id},
+                          {QStringLiteral("amount"), cents(invoice.amount)},
+                          {QStringLiteral("status"), QStringLiteral("Paid")},
+                          {QStringLiteral("reference"), reference},
+                          {QStringLiteral("paid_on"), paidOn}};
+    madeAmong(w, ledger ? std::optional<QStringList>(plazaIdsOf(*ledger)) : std::nullopt);
     w.record = invoice.id;
     w.once = true;
-    w.notice = QStringLiteral("Marking %1 paid may have gone through without an answer. Refresh to see whether it did.")
-                   .arg(invoice.client_name);
+    w.notice = w.shows == PlazaWrite::Shows::nothing
+                   ? QStringLiteral("Marking %1 paid may have gone through without an answer, and Plaza cannot tell from "
+                                    "the history. Check it, then say you checked.")
+                         .arg(invoice.client_name)
+                   : QStringLiteral("Marking %1 paid may have gone through without an answer. Refresh to see whether it did.")
+                         .arg(invoice.client_name);
     w.happened = QStringLiteral("%1\u2019s invoice was marked paid; only Plaza\u2019s answer was lost.").arg(invoice.client_name);
     w.missed = QStringLiteral("%1\u2019s invoice was not marked paid. You can mark it paid again.").arg(invoice.client_name);
     w.detail = QJsonObject{{QStringLiteral("reference"), reference}, {QStringLiteral("paid_on"), paidOn}};
@@ -140,11 +183,13 @@ PlazaWrite planWrite(const PlazaPaymentPlanDraft& draft, const QString& clientNa
     // A plan the service has kept is not made again while the client runs.
     w.once = true;
     w.list = schedulesList();
+    // What was sent, as the list shows it: the client (by the name the list gives it), what it
+    // bills, how much and how often. Never its next day: the service moves it (a plan that starts
+    // today is billed at once and its next day moves on), so it tells nothing of the write.
     w.match = QJsonObject{{QStringLiteral("client_name"), clientName},
                           {QStringLiteral("title"), draft.description},
                           {QStringLiteral("amount"), cents(draft.amount)},
-                          {QStringLiteral("cadence"), draft.cadence},
-                          {QStringLiteral("next_date"), draft.startDate}};
+                          {QStringLiteral("cadence"), draft.cadence}};
     // A plan shows its client by name only: without the name no read can tell it.
     madeAmong(w, plans && !clientName.isEmpty() ? std::optional<QStringList>(plazaIdsOf(plans->plans)) : std::nullopt);
     w.notice = what + QStringLiteral(" may have been created without an answer. Check Schedules and Maverick before "
@@ -201,24 +246,44 @@ PlazaWrite refundRequestWrite(const QString& paymentID, const QString& clientNam
                      QStringLiteral(" was sent to the owner; only Plaza\u2019s answer was lost.");
         w.missed = QStringLiteral("The refund request for ") + what + QStringLiteral(" was not sent. You can send it again.");
     }
-    w.detail = QJsonObject{{QStringLiteral("payment_id"), paymentID}};
+    w.detail = QJsonObject{{QStringLiteral("payment_id"), paymentID}, {QStringLiteral("maverick"), fromMaverick}};
     return w;
 }
 
-PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action) {
+PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action,
+                         const QString& maverickPayment) {
+    const bool fromMaverick = !maverickPayment.isEmpty();
     PlazaWrite w;
     w.key = decisionKey(requestID);
     w.shows = PlazaWrite::Shows::set;
     w.list = refundsList();
     w.record = requestID;
-    w.match = QJsonObject{{QStringLiteral("status"), decidedStatus(action)}};
+    // A decision shows as the state it leaves the request in. "done" and "decline" leave it
+    // Refunded and Declined; what a withdrawal leaves is the service's to name, so it shows as
+    // the request no longer open (the read gives every request its `open` flag, readRefunds).
+    if (action == QLatin1String("withdraw")) w.match = QJsonObject{{QStringLiteral("open"), false}};
+    else w.match = QJsonObject{{QStringLiteral("status"), decidedStatus(action)}};
     const QString of = clientName.isEmpty() ? QString() : QStringLiteral(" of ") + clientName;
-    w.notice = QStringLiteral("A decision on the refund request") + of +
-               QStringLiteral(" may have been recorded without an answer. Refresh to see it before deciding again.");
-    w.happened = QStringLiteral("The refund request") + of + QStringLiteral(" is now ") + decidedStatus(action).toLower() +
+    const QString state = action == QLatin1String("withdraw") ? QStringLiteral("no longer open")
+                                                               : QStringLiteral("now ") + decidedStatus(action).toLower();
+    w.happened = QStringLiteral("The refund request") + of + QStringLiteral(" is ") + state +
                  QStringLiteral("; only Plaza\u2019s answer was lost.");
-    w.missed = QStringLiteral("The decision on the refund request") + of +
-               QStringLiteral(" was not recorded. You can decide it again.");
+    if (fromMaverick) {
+        // The second step of a refund made in Maverick: the request is saved; only its marking is in doubt.
+        w.notice = QStringLiteral("The refund request") + of +
+                   QStringLiteral(" was saved, but whether it was marked refunded is unclear: its answer was lost. "
+                                  "Refresh to see it under Refund requests; finish it there only if it still waits "
+                                  "for the owner. Nothing was recorded twice.");
+        w.missed = QStringLiteral("The refund request") + of +
+                   QStringLiteral(" was saved but not marked refunded. Finish it under Refund requests with "
+                                  "\u201CMark refunded in Maverick\u2026\u201D; nothing was recorded twice.");
+        w.detail = QJsonObject{{QStringLiteral("maverick_payment"), maverickPayment}};
+    } else {
+        w.notice = QStringLiteral("A decision on the refund request") + of +
+                   QStringLiteral(" may have been recorded without an answer. Refresh to see it before deciding again.");
+        w.missed = QStringLiteral("The decision on the refund request") + of +
+                   QStringLiteral(" was not recorded. You can decide it again.");
+    }
     return w;
 }
 
@@ -314,7 +379,21 @@ QList<PlazaSeen> seenBaseline(const PlazaExternalBalance& balance) {
 // ---- reads ---------------------------------------------------------------------------------
 
 void readInvoices(PlazaWriteHolds& holds, quint64 stamp, const PlazaOpenInvoices& invoices) {
-    plazaReadList(holds, invoicesList(), stamp, invoices.invoices);
+    if (!holds.holdsOn(invoicesList())) return;
+    QList<PlazaSeen> seen = plazaSeenAll(invoices.invoices);
+    // A held charge whose invoice is being marked paid (the marking held too, or on its way):
+    // the invoice leaving the list does not tell which of the two closed it. The charge stays
+    // held, as if still listed, until the history tells of the marking (readHistory) or the
+    // marking lands.
+    const QString charges = chargeKey(QString());
+    for (const QString& key : holds.heldUnder(charges)) {
+        const QString invoiceID = key.mid(charges.size());
+        const QString marking = markPaidKey(invoiceID);
+        if (!holds.isHeld(marking) && !holds.inFlight(marking)) continue;
+        const bool listed = std::any_of(seen.begin(), seen.end(), [&invoiceID](const PlazaSeen& r) { return r.id == invoiceID; });
+        if (!listed) seen.append(PlazaSeen{invoiceID, {}});
+    }
+    holds.read(invoicesList(), stamp, seen);
 }
 
 void readSchedules(PlazaWriteHolds& holds, quint64 stamp, const PlazaSchedules& schedules) {
@@ -322,7 +401,12 @@ void readSchedules(PlazaWriteHolds& holds, quint64 stamp, const PlazaSchedules& 
 }
 
 void readHistory(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaPayment>& ledger) {
-    plazaReadList(holds, historyList(), stamp, ledger);
+    const QString markings = markPaidKey(QString());
+    for (const PlazaWriteReading& r : plazaReadList(holds, historyList(), stamp, ledger)) {
+        // The invoice was marked paid by hand, which the user does once they checked Maverick:
+        // a charge of it held meanwhile is settled by that, not told as gone through.
+        if (r.happened && r.key.startsWith(markings)) holds.settle(chargeKey(r.key.mid(markings.size())), stamp);
+    }
     // A held charge is settled by its invoice leaving the open list alone; the history may only
     // say that it went through.
     for (const QString& key : holds.heldUnder(chargeKey(QString()))) {
@@ -334,8 +418,19 @@ void readHistory(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaPayment
     }
 }
 
+QList<PlazaSeen> seenRefunds(const PlazaRefundRequests& refunds) {
+    QList<PlazaSeen> seen = plazaSeenAll(refunds.requests);
+    for (PlazaSeen& r : seen)
+        r.fields.insert(QStringLiteral("open"), r.fields.value(QStringLiteral("status")).toString() == QLatin1String("Requested"));
+    return seen;
+}
+
 void readRefunds(PlazaWriteHolds& holds, quint64 stamp, const PlazaRefundRequests& refunds) {
-    plazaReadList(holds, refundsList(), stamp, refunds.requests);
+    if (holds.holdsOn(refundsList())) holds.read(refundsList(), stamp, seenRefunds(refunds));
+}
+
+void readCards(PlazaWriteHolds& holds, quint64 stamp, const QString& clientID, const QList<PlazaPaymentCard>& cards) {
+    plazaReadList(holds, cardsList(clientID), stamp, cards);
 }
 
 void readBalance(PlazaWriteHolds& holds, quint64 stamp, const PlazaExternalBalance& balance) {

@@ -6,12 +6,15 @@
 //   charge         gone from the open invoices; a still-listed invoice tells nothing (the charge
 //                  may be settling at the processor), so the hold stays until the invoice leaves
 //                  the list or the user says they checked; never sent twice after a clear answer
-//   mark paid      gone from the open invoices; still listed, it did not happen
-//   new plan       a new plan of that client, title, amount, cadence and first day; the same
-//                  plan is never sent twice after a clear answer
+//   mark paid      a new payment of the invoice's client and amount with the reference and day
+//                  sent, in the history (the invoice leaving the open list alone does not tell it)
+//   new plan       a new plan of that client, title, amount and cadence (never its next day,
+//                  which the service moves); the same plan is never sent twice after a clear answer
 //   plan change    the plan holds the state the change sets
 //   refund request a new request for that payment, amount and reason
-//   decision       the request holds the state the decision sets
+//   decision       the request holds the state the decision sets (a withdrawal: no longer open)
+//   card entry     (a card kept on file) a new card among the client's saved cards; a card not
+//                  kept on file is finished again without harm
 //   hand record    a new payment of that client, amount, status, reference and day
 //   edit           the payment holds the status, reference and day sent
 //   baseline       the starting balance holds what was sent
@@ -32,16 +35,25 @@ QString historyList();
 QString refundsList();
 QString adjustmentsList();
 QString baselineList();
+// A client's saved cards.
+QString cardsList(const QString& clientID);
 
 // The holds' keys.
 QString chargeKey(const QString& invoiceID);
 QString markPaidKey(const QString& invoiceID);
+// Finishing a card entry that keeps the card on file, for a client.
+QString cardEntryKey(const QString& clientID);
+// Starting a card entry for a client (one flight at a time; nothing is held).
+QString cardSessionKey(const QString& clientID);
+QString cardEntryKeys();
 // A new plan names its client and what it bills: a held plan of one client never stops another
 // client's, nor another plan of the same client.
 QString planKey(const PlazaPaymentPlanDraft& draft);
 QString planChangeKey(const QString& planID);
 QString refundRequestKey(const QString& paymentID);
 QString decisionKey(const QString& requestID);
+// Recording a refund made in Maverick of a payment, both steps: one recording at a time.
+QString maverickRefundKey(const QString& paymentID);
 QString recordKey(const QString& clientID, const QString& reference);
 QString editKey(const QString& paymentID);
 QString baselineKey();
@@ -67,7 +79,13 @@ QString chargeSeenInHistory(const PlazaWrite& charge);
 // when it was sent.
 bool chargeShowsInHistory(const PlazaWrite& charge, const QList<PlazaPayment>& ledger);
 
-PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn);
+// Finishing a hosted card entry. `keeps`: the session was started to keep the card on file (a
+// repeat may keep it twice); `cards`: the client's cards as the sheet had them (none: not read).
+PlazaWrite cardEntryWrite(const QString& sessionID, const QString& clientID, bool keeps,
+                          const std::optional<QList<PlazaPaymentCard>>& cards);
+// `ledger`: the history as the press saw it (none when it was not read).
+PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& reference, const QString& paidOn,
+                         const std::optional<QList<PlazaPayment>>& ledger);
 // `clientName`: the client as the service names it; `plans`: the plans as the press saw them.
 PlazaWrite planWrite(const PlazaPaymentPlanDraft& draft, const QString& clientName,
                      const std::optional<PlazaSchedules>& plans);
@@ -75,7 +93,10 @@ PlazaWrite planChangeWrite(const PlazaPaymentSchedule& plan, const QString& acti
 // `fromMaverick`: the owner records a refund already made in Maverick (a request marked done at once).
 PlazaWrite refundRequestWrite(const QString& paymentID, const QString& clientName, qint64 cents, const QString& reason,
                               const std::optional<PlazaRefundRequests>& requests, bool fromMaverick = false);
-PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action);
+// `maverickPayment`: the second step of a refund made in Maverick of that payment (its request
+// was just saved); empty for a decision from the decision sheet.
+PlazaWrite decisionWrite(const QString& requestID, const QString& clientName, const QString& action,
+                         const QString& maverickPayment = {});
 PlazaWrite recordWrite(const PlazaPaymentRecordDraft& draft, const QString& clientName,
                        const std::optional<QList<PlazaPayment>>& ledger);
 PlazaWrite editWrite(const QString& paymentID, const PlazaPaymentEditDraft& draft);
@@ -86,6 +107,9 @@ PlazaWrite reconcileWrite(qint64 cents, const QString& asOf, const QString& note
 // The external account's starting balance as a read shows it: one record, whose fields are
 // empty while there is none.
 QList<PlazaSeen> seenBaseline(const PlazaExternalBalance& balance);
+// The refund requests as a read shows them, each with its `open` flag (it still waits for the
+// owner), which a withdrawal is recognised by.
+QList<PlazaSeen> seenRefunds(const PlazaRefundRequests& refunds);
 
 // Hands what a read showed to the holds stated on the desk's lists (each reading is signalled
 // by the holds, PlazaWriteHolds::settled). `stamp` is the read's, taken before it started.
@@ -94,5 +118,6 @@ void readSchedules(PlazaWriteHolds& holds, quint64 stamp, const PlazaSchedules& 
 void readHistory(PlazaWriteHolds& holds, quint64 stamp, const QList<PlazaPayment>& ledger);
 void readRefunds(PlazaWriteHolds& holds, quint64 stamp, const PlazaRefundRequests& refunds);
 void readBalance(PlazaWriteHolds& holds, quint64 stamp, const PlazaExternalBalance& balance);
+void readCards(PlazaWriteHolds& holds, quint64 stamp, const QString& clientID, const QList<PlazaPaymentCard>& cards);
 
 }  // namespace plaza::payments

@@ -103,12 +103,21 @@ bool PlazaCustomerProfileModel::refused(Write write) const {
     return false;
 }
 
-void PlazaCustomerProfileModel::acknowledgeUnclear() {
-    if (unclearPrefix().isEmpty()) return;
-    const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
-    if (keys.isEmpty()) return;
-    for (const QString& key : keys) m_api.holds().lift(key);
-    emit changed();
+QList<PlazaCustomerProfileModel::Held> PlazaCustomerProfileModel::held() const {
+    QList<Held> out;
+    if (unclearPrefix().isEmpty()) return out;
+    for (const QString& key : m_api.holds().heldUnder(unclearPrefix()))
+        if (const auto hold = m_api.holds().held(key))
+            out.append(Held{key, hold->notice, hold->write.shows == PlazaWrite::Shows::nothing});
+    return out;
+}
+
+void PlazaCustomerProfileModel::liftHeld(const QString& key) {
+    // Only a hold of the shown client that no read can tell about: the others wait for the read.
+    if (unclearPrefix().isEmpty() || !key.startsWith(unclearPrefix())) return;
+    const auto hold = m_api.holds().held(key);
+    if (!hold || hold->write.shows != PlazaWrite::Shows::nothing) return;
+    m_api.holds().lift(key);  // the holds' change redraws the sheet
 }
 
 void PlazaCustomerProfileModel::applyReadings(const QList<PlazaWriteReading>& readings, quint64 generation) {
@@ -663,13 +672,21 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(PlazaWrite stated, std::funct
         // reload keeps it), what was typed stays, and the read tells whether it happened.
         if (current(gen)) m_notice.clear();
         emit changed();
+        // What a read (this one or any other) tells of this write; another write's reading may
+        // come after it and take the notice.
+        auto found = std::make_shared<bool>(false);
+        const QString heldKey = stated.key;
+        const QMetaObject::Connection listening =
+            connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [found, heldKey](const PlazaWriteReading& r) {
+                if (r.key == heldKey && r.happened) *found = true;
+            });
         auto reread = rule.unclearReloads ? load() : refreshActivity();
         co_await std::move(reread);
+        QObject::disconnect(listening);
         if (!*alive) co_return false;
         // What was typed stays for the user to compare with the record as read again, unless the
         // read found it saved.
-        const bool found = !m_api.holds().isHeld(stated.key) && m_notice == stated.happened;
-        if (current(gen) && !rule.keepDrafts.isEmpty() && !found) {
+        if (current(gen) && !rule.keepDrafts.isEmpty() && !*found) {
             for (auto it = rule.keepDrafts.cbegin(); it != rule.keepDrafts.cend(); ++it) m_fieldDrafts.insert(it.key(), it.value());
             emit fieldsChanged();
         }
@@ -831,17 +848,26 @@ QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray da
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
     PlazaAPI* api = &m_api;
-    std::function<QCoro::Task<void>()> send = [api, id, name, data]() -> QCoro::Task<void> {
-        auto request = uploadRecordFile(*api, id, name, data);
-        co_await std::move(request);
-    };
     // The upload may have gone through; a second one would store the file twice.
     const PlazaCRMWrites::Before before =
         m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
                   : std::nullopt;
+    const PlazaWrite stated = PlazaCRMWrites::upload(id, name, data.size(), before);
+    // The same file on the record already: say so in plain words, and send nothing.
+    if (!m_busy && m_api.holds().isDone(stated.key)) {
+        m_error = PlazaCRMWrites::alreadyAttached(name);
+        emit changed();
+        co_return;
+    }
+    std::function<QCoro::Task<void>()> send = [api, id, name, data, stated]() -> QCoro::Task<void> {
+        auto request = uploadRecordFile(*api, id, name, data);
+        const PlazaCreatedID made = co_await std::move(request);
+        // The file made is what keeps the upload final (whatever became of the sheet).
+        PlazaCRMWrites::uploaded(api->holds(), stated, made.id);
+    };
     WriteRule rule;
     rule.unclearReloads = true;
-    auto written = write(PlazaCRMWrites::upload(id, name, data.size(), before), std::move(send), rule);
+    auto written = write(stated, std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     // Uploaded: read the record again for the new list.

@@ -98,9 +98,20 @@ public:
     // has not checked yet; empty when there are none. Loads and refreshes keep it.
     QString unclearNotice() const;
     // True while a write of this kind for the shown client may already have happened: the same
-    // write is refused until the user has checked (acknowledgeUnclear).
+    // write is refused until a read tells (or, where none can, the user has checked).
     bool refused(Write write) const;
-    void acknowledgeUnclear();
+    // The shown client's held writes, in the order of their keys: each with its notice, and
+    // whether the user may lift it ("I checked"): only a write no read can tell about.
+    struct Held {
+        QString key;
+        QString notice;
+        bool liftable = false;
+        bool operator==(const Held&) const = default;
+    };
+    QList<Held> held() const;
+    // "I checked" on the hold `key`: lifted only when it is the shown client's and no read can
+    // tell about it; any other hold stays.
+    void liftHeld(const QString& key);
 
     // Derived values.
     PlazaCustomerProfile::Reach reach() const;

@@ -145,17 +145,41 @@ void NativeCustomerProfileView::rebuild() {
         }, host));
         m_column->addWidget(host);
     }
-    if (const QString unclear = m_model->unclearNotice(); !unclear.isEmpty()) {
-        // A write that may have happened: the same write stays refused until the user has looked.
+    if (const QList<ProfileModel::Held> held = m_model->held(); !held.isEmpty()) {
+        // Each write that may have happened: the same write stays refused until a read tells;
+        // where no read can, "I checked" lifts that hold alone once the user has looked.
         auto* host = new QWidget(this);
         host->setObjectName(QStringLiteral("unclearNotice"));
-        auto* pad = new QHBoxLayout(host);
-        pad->setContentsMargins(12, 12, 12, 0);
-        pad->addWidget(new PlazaNoticeBanner(unclear, QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn, host), 1);
-        auto* checked = button(QStringLiteral("I checked"), QString(), PlazaButtonStyle::Variant::secondary, host,
-                               QStringLiteral("I checked"));
-        connect(checked, &QPushButton::clicked, m_model, &ProfileModel::acknowledgeUnclear);
-        pad->addWidget(checked);
+        host->setAccessibleName(m_model->unclearNotice());
+        auto* rows = new QVBoxLayout(host);
+        rows->setContentsMargins(12, 12, 12, 0);
+        rows->setSpacing(8);
+        QPointer<ProfileModel> model(m_model);
+        for (const ProfileModel::Held& h : held) {
+            auto* pad = new QHBoxLayout;
+            pad->addWidget(new PlazaNoticeBanner(h.notice, QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn, host), 1);
+            const QString key = h.key;
+            if (h.liftable) {
+                auto* checked = button(QStringLiteral("I checked"), QString(), PlazaButtonStyle::Variant::secondary, host,
+                                       QStringLiteral("I checked"));
+                checked->setAccessibleDescription(h.notice);
+                connect(checked, &QPushButton::clicked, this, [model, key] {
+                    if (model) model->liftHeld(key);
+                });
+                pad->addWidget(checked);
+            } else {
+                // A read of the record tells: the user may ask for it now.
+                auto* again = button(QStringLiteral("Check again"), QString(), PlazaButtonStyle::Variant::secondary, host,
+                                     QStringLiteral("Check again"));
+                again->setAccessibleDescription(h.notice);
+                again->setEnabled(!m_model->busy() && !m_model->loading());
+                connect(again, &QPushButton::clicked, this, [model] {
+                    if (model) ProfileModel::start(model->load());
+                });
+                pad->addWidget(again);
+            }
+            rows->addLayout(pad);
+        }
         m_column->addWidget(host);
     }
     if (!m_model->notice().isEmpty()) {

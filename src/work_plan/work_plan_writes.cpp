@@ -160,6 +160,8 @@ bool outcomeUntold(const PlazaWrite& write) {
 
 PlazaWrite outcomeNowUntold(PlazaWrite write, const QString& name) {
     write.detail.insert(QStringLiteral("untold"), true);
+    // No read can tell it any more: the hold waits for the user's check.
+    write.shows = PlazaWrite::Shows::nothing;
     write.notice = QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost, and the lead as Plaza "
                                   "lists it now cannot tell. Check the lead's calls, then press “I checked” before saving it "
                                   "again.")

@@ -46,10 +46,7 @@ TEST_F(MercuryPayrollWire, EachRequestAsSent) {
         {"connect sends the token unchanged",
          payrollCall([](PlazaAPI& a) { return connectMercury(a, QStringLiteral("  secret-token:mercury_a b\n")); }), "POST",
          "/api/accounting/mercury/connection", R"({"token":"  secret-token:mercury_a b\n"})", kStatus},
-        {"disconnect", payrollCall([connection](PlazaAPI& a) {
-             return a.request<PlazaMercuryStatus>(connection, QByteArrayLiteral("DELETE"));
-         }),
-         "DELETE", "/api/accounting/mercury/connection", "", R"({"connected":false})"},
+        {"disconnect", payrollCall([](PlazaAPI& a) { return disconnectMercury(a); }), "DELETE", "/api/accounting/mercury/connection", "", R"({"connected":false})"},
         {"summary", payrollCall([](PlazaAPI& a) { return mercurySummary(a, 6, false); }), "GET",
          "/api/accounting/mercury/summary?months=6", "", kSummary},
         {"summary refreshed", payrollCall([](PlazaAPI& a) { return mercurySummary(a, 6, true); }), "GET",

@@ -369,7 +369,7 @@ TEST(ApplicationProfile, AStatusChangedInTheProfileReloadsTheBoardBehindIt) {
 
 // A note whose answer is lost, in the profile as shipped, while the activity cannot be read to tell:
 // the sheet says it may have been saved, Save stays off for notes (typing again and a Refresh
-// included) until "I checked"; one note reached the service. Then the keyboard: Tab walks the header, the tabs and the action bar in
+// included) until a read tells ("Check again"); one note reached the service. Then the keyboard: Tab walks the header, the tabs and the action bar in
 // order, every stop shown; at the sheet's smallest size nothing overlaps.
 TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) {
     PlazaShippedClient c;
@@ -430,10 +430,18 @@ TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) 
         notice = profile->findChild<QWidget*>("unclearNotice");
         return notice && notice->isVisible();
     }));
-    QAbstractButton* checked = buttonNamed(profile, "I checked");
-    ASSERT_TRUE(checked);
-    checked->click();
+    // A read of the activity tells whether the note was saved: "I checked" is not offered for it,
+    // "Check again" reads it (the service stored the note before its answer was lost).
+    EXPECT_FALSE(buttonNamed(profile, "I checked"));
+    QAbstractButton* again = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        again = buttonNamed(profile, "Check again");
+        return again && again->isEnabled();
+    }));
+    again->click();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !profile->findChild<QWidget*>("unclearNotice"); }));
+    EXPECT_EQ(profile->model().notice(), QStringLiteral("The note was saved."));
+    profile->model().dismissNotice();
     save = writeNote(" again");
     ASSERT_TRUE(save);
     EXPECT_TRUE(save->isEnabled());

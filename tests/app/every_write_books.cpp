@@ -5,6 +5,7 @@
 // the write went through therefore finds nothing more to send.
 #include "every_write.h"
 
+#include "books/home/books_home_model.h"
 #include "books/invoice_sheet.h"
 #include "books/owner_desk_model.h"
 #include "platform/fake_seams.h"
@@ -30,6 +31,12 @@ struct SandboxBooks {
         l.append(record);
         b.insert(QLatin1String(name), l);
         client.sandbox->data.insert("books", b);
+    }
+    // Adds a record a drive sets up unless it is there (a second drive built on the same client).
+    void addOnce(const char* name, const QJsonObject& record) {
+        for (const QJsonValue& r : list(name))
+            if (r.toObject().value("id") == record.value("id")) return;
+        add(name, record);
     }
 };
 
@@ -560,6 +567,235 @@ public:
     const QString doneText = QStringLiteral("Invoice INV-2001 for Cedar Roofing Co. was created; only Plaza's answer was lost.");
 };
 
+// ---- The bank statement writes and the Mercury link ------------------------------------------
+// (kept together: the statement import, the match and unmatch of a bank row, the close of a
+// statement, and the Mercury connect and disconnect of the Books home)
+
+// A statement of two rows into the savings account: its first row (INTEREST on December 12) is
+// one the account has already, which the service skips; the second is new.
+class BankImportDrive : public DeskDrive {
+public:
+    explicit BankImportDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The statement rows were imported; only Plaza's answer was lost.")) {}
+    QByteArray path() const override { return "/api/accounting/bank-import"; }
+    static QByteArray file() { return "Date,Description,Amount\n2026-12-12,INTEREST,12.34\n2026-12-20,DEC INTEREST,1.00\n"; }
+    void prepare() override {
+        loadDesk();
+        model->reconBankID = QStringLiteral("a1005");
+        model->takeBankFile(QStringLiteral("dec.csv"), file());
+    }
+    // "Import 2 rows" of the confirmation (none once the rows are in Books).
+    void press() override {
+        if (!model->bankCSVRows.isEmpty()) run(model->importBankCSV());
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& r : sandbox.list("bank_rows")) n += r.toObject().value("description").toString() == QLatin1String("DEC INTEREST");
+        return n;
+    }
+    // The same row on the operating account: not a row of this import.
+    void addOlderTwin() override {
+        sandbox.add("bank_rows", QJsonObject{{"id", "br-older"}, {"bank_account_id", "a1000"}, {"row_date", "2026-12-20"},
+                                             {"description", "DEC INTEREST"}, {"amount", 100}, {"source", "CSV"}});
+    }
+    bool keptTyping() override { return model->bankCSVRows.size() == 2 && model->bankCSVFilename == QLatin1String("dec.csv"); }
+};
+
+// The unmatched row "ACH RD CONTRACTING" matched to the contractor payment already in the ledger.
+class BankMatchDrive : public DeskDrive {
+public:
+    explicit BankMatchDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The match of ACH RD CONTRACTING was recorded; only Plaza's answer was lost.")) {
+        sandbox.addOnce("journal", QJsonObject{{"id", "j-rd"}, {"entry_date", "2026-12-16"}, {"memo", "RD Contracting, December"},
+                                           {"lines", QJsonArray{QJsonObject{{"account_id", "a6100"}, {"debit", 200000}, {"credit", 0}},
+                                                                QJsonObject{{"account_id", "a1000"}, {"debit", 0}, {"credit", 200000}}}}});
+    }
+    QByteArray path() const override { return "/api/accounting/bank-rows/br4/match"; }
+    // Opens the row's sheet and picks the entry, as the owner does (none once the row is matched).
+    void open() {
+        if (!model->books) return;
+        for (const PlazaBooksBankRow& r : model->books->bank_rows) {
+            if (r.id != QLatin1String("br4")) continue;
+            model->prepareBankRow(r);
+            for (const PlazaBooksBankMatch& m : model->matchesFor(r))
+                if (m.id == QLatin1String("j-rd")) model->bankMatchID = m.id;
+        }
+    }
+    void prepare() override {
+        loadDesk();
+        open();
+    }
+    void press() override {
+        if (!model->bankRow) open();
+        if (model->bankRow && !model->busy() && !model->bankMatchID.isEmpty()) {
+            model->pendingBankMatchRow = model->bankRow;
+            model->bankRow.reset();
+        }
+        confirm(model->pendingBankMatchRow, [this](const PlazaBooksBankRow& r) { return model->matchBankRow(r); });
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& r : sandbox.list("bank_matched"))
+            n += r.toObject().value("source_type").toString() != QLatin1String("bank");
+        return n;
+    }
+    void addOlderTwin() override {
+        sandbox.add("bank_matched", QJsonObject{{"id", "brm-older"}, {"bank_account_id", "a1000"}, {"row_date", "2026-11-06"},
+                                                {"description", "ACH RD CONTRACTING"}, {"amount", -200000}, {"entry_id", "j1"}});
+    }
+    bool keptTyping() override { return model->bankMatchID == QLatin1String("j-rd"); }
+};
+
+// The reviewed row "GOOGLE *WORKSPACE" returned to the unmatched rows.
+class BankUnmatchDrive : public DeskDrive {
+public:
+    explicit BankUnmatchDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The unmatching of GOOGLE *WORKSPACE was recorded; only Plaza's answer was lost.")) {}
+    QByteArray path() const override { return "/api/accounting/bank-rows/brm1/unmatch"; }
+    void prepare() override { loadDesk(); }
+    // "Unmatch", then "Remove match" (no "Unmatch" once the row is back among the unmatched).
+    void press() override {
+        if (model->books && model->books->bank_matched && !model->busy() && !model->booksUncertain)
+            for (const PlazaBooksMatchedRow& r : *model->books->bank_matched)
+                if (r.id == QLatin1String("brm1") && !r.isPosted()) model->pendingBankUnmatch = r;
+        confirm(model->pendingBankUnmatch, [this](const PlazaBooksMatchedRow& r) { return model->unmatchBankRow(r); });
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& r : sandbox.list("bank_rows"))
+            n += r.toObject().value("description").toString() == QLatin1String("GOOGLE *WORKSPACE");
+        return n;
+    }
+    void addOlderTwin() override {
+        sandbox.add("bank_rows", QJsonObject{{"id", "br-older"}, {"bank_account_id", "a1000"}, {"row_date", "2026-11-08"},
+                                             {"description", "GOOGLE *WORKSPACE"}, {"amount", -7200}, {"source", "CSV"}});
+    }
+    bool keptTyping() override { return true; }
+};
+
+// The savings account's December statement, every row of it posted, closed at the balance the
+// preview shows.
+class ReconciliationCloseDrive : public DeskDrive {
+public:
+    explicit ReconciliationCloseDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The closing of the 2026-12-31 statement was recorded; only Plaza's answer was lost.")) {
+        QJsonObject b = sandbox.books();
+        QJsonArray rows;
+        for (const QJsonValue& r : b.value("bank_rows").toArray())
+            if (r.toObject().value("id").toString() != QLatin1String("br&3")) rows.append(r);
+        b.insert("bank_rows", rows);
+        client.sandbox->data.insert("books", b);
+        sandbox.addOnce("bank_matched", QJsonObject{{"id", "br&3"}, {"bank_account_id", "a1005"}, {"row_date", "2026-12-12"},
+                                                {"description", "INTEREST"}, {"amount", 1234}, {"source_type", "bank"},
+                                                {"entry_id", "j-interest"}});
+        sandbox.addOnce("journal", QJsonObject{{"id", "j-interest"}, {"entry_date", "2026-12-12"}, {"memo", "INTEREST"},
+                                           {"lines", QJsonArray{QJsonObject{{"account_id", "a1005"}, {"debit", 1234}, {"credit", 0}},
+                                                                QJsonObject{{"account_id", "a4200"}, {"debit", 0}, {"credit", 1234}}}}});
+    }
+    QByteArray path() const override { return "/api/accounting/reconciliations"; }
+    void prepare() override {
+        loadDesk();
+        model->reconBankID = QStringLiteral("a1005");
+        model->reconDate = QStringLiteral("2026-12-31");
+        model->reconBalance = QStringLiteral("0");
+        runTask(model->previewReconciliation());
+        if (model->reconPreview) model->reconBalance = PlazaBooksValues::dollarsText(model->reconPreview->adjusted_balance);
+        typed = model->reconBalance;
+    }
+    // "Close balanced statement", then "Close statement" (not offered once the preview is gone).
+    void press() override {
+        if (model->closable()) model->confirmingReconciliation = true;
+        if (!model->confirmingReconciliation) return;
+        model->confirmingReconciliation = false;
+        run(model->closeReconciliation());
+    }
+    int records() override { return sandbox.count("reconciliations"); }
+    // The November statement of the same account, closed before.
+    void addOlderTwin() override {
+        sandbox.add("reconciliations", QJsonObject{{"id", "rec-older"}, {"bank_account_id", "a1005"},
+                                                   {"statement_date", "2026-11-30"}, {"statement_balance", 0}});
+    }
+    bool keptTyping() override {
+        return model->reconBankID == QLatin1String("a1005") && model->reconDate == QLatin1String("2026-12-31") &&
+               !typed.isEmpty() && model->reconBalance == typed;
+    }
+    QString typed;
+};
+
+// "Disconnect Mercury" in the connected card's menu on the Books home.
+class MercuryDisconnectDrive : public PlazaWriteDriveBase {
+public:
+    explicit MercuryDisconnectDrive(PlazaTestClient& c) : client(c) {
+        client.signInSandbox(QStringLiteral("u-1"));
+        // Linked when the first drive is built (a second one built on the same client finds the link as it is).
+        if (!client.sandbox->data.contains("mercury_link"))
+            client.sandbox->data.insert("mercury_link", QJsonObject{{"connected", true}, {"connected_at", "2026-12-01T09:00:00Z"},
+                                                                    {"checked_at", "2026-12-16T14:00:00Z"}});
+        model = std::make_unique<PlazaBooksHomeModel>(client.api, [] {}, &clock);
+    }
+    QByteArray method() const override { return "DELETE"; }
+    QByteArray path() const override { return "/api/accounting/mercury/connection"; }
+    bool quiet() override { return ran() && !model->loading(); }
+    void prepare() override { runTask(model->load()); }
+    // The menu is on the connected card only.
+    void press() override {
+        if (model->mercuryStatus() && model->mercuryStatus()->connected) run(model->disconnectMercury());
+    }
+    void reload() override { run(model->load()); }
+    int records() override {
+        return client.sandbox->data.value("mercury_link").toObject().value("connected").toBool() ? 0 : 1;
+    }
+    void addOlderTwin() override {}
+    // The connect card shows, with no message.
+    bool saysDone() override {
+        return model->mercuryStatus() && !model->mercuryStatus()->connected && model->mercuryError().isEmpty();
+    }
+    bool keptTyping() override { return true; }
+
+    PlazaTestClient& client;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    std::unique_ptr<PlazaBooksHomeModel> model;
+};
+
+// "Connect" on the Books home's connect card, with a read-only token typed into its field.
+class MercuryConnectDrive : public PlazaWriteDriveBase {
+public:
+    explicit MercuryConnectDrive(PlazaTestClient& c) : client(c) {
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<PlazaBooksHomeModel>(client.api, [] {}, &clock);
+        // The field is emptied once the service took the token (the view clears it on this signal).
+        QObject::connect(model.get(), &PlazaBooksHomeModel::tokenAccepted, [this](const QString& sent) {
+            if (token.trimmed() == sent) token.clear();
+        });
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/accounting/mercury/connection"; }
+    bool quiet() override { return ran() && !model->loading() && !model->mercuryBusy(); }
+    void prepare() override {
+        runTask(model->load());
+        token = QString::fromLatin1(kToken);
+    }
+    // The connect card shows only while Mercury is not connected.
+    void press() override {
+        if (model->mercuryStatus() && !model->mercuryStatus()->connected && !token.trimmed().isEmpty())
+            run(model->connectMercury(token));
+    }
+    void reload() override { run(model->load()); }
+    int records() override {
+        return client.sandbox->data.value("mercury_link").toObject().value("connected").toBool() ? 1 : 0;
+    }
+    void addOlderTwin() override {}
+    bool saysDone() override { return model->mercuryStatus() && model->mercuryStatus()->connected; }
+    bool keptTyping() override { return token == QLatin1String(kToken); }
+
+    static constexpr const char* kToken = "secret-token:mercury_sandbox_read_only";
+    PlazaTestClient& client;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    std::unique_ptr<PlazaBooksHomeModel> model;
+    QString token;
+};
+
+
 const PlazaWriteRows rows{
     PlazaWriteRow::held("createBooksBill", "NativeOwnerModel", "bill", plazaDrive<BillDrive>()),
     PlazaWriteRow::held("createBooksInvoice", "NativeOwnerModel", "desk invoice", plazaDrive<DeskInvoiceDrive>()),
@@ -580,12 +816,13 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("setBooksCompany", "it sets the legal business name to the name sent"),
     PlazaWriteRow::harmless("setBooksSourceLinked", "it sets the link to Plaza activity on or off"),
     PlazaWriteRow::harmless("updateBooksParty", "it sets the contact's fields to the values sent"),
-    PlazaWriteRow::harmless("importBooksBankRows", "the service skips rows identical to rows already imported"),
-    PlazaWriteRow::harmless("matchBooksBankRow", "a matched row leaves the unmatched rows: a second match of it is refused"),
-    PlazaWriteRow::harmless("unmatchBooksBankRow", "an unmatched row leaves the matched rows: a second unmatch of it is refused"),
-    PlazaWriteRow::harmless("closeBooksReconciliation",
-                            "a closed statement locks its rows, so a second close of it finds nothing to close and is refused"),
-    PlazaWriteRow::harmless("connectMercury", "it sets the link to the token sent: a second connect leaves the one link"),
+    // The bank statement writes and the Mercury link.
+    PlazaWriteRow::held("importBooksBankRows", "NativeOwnerModel", "statement import", plazaDrive<BankImportDrive>()),
+    PlazaWriteRow::held("matchBooksBankRow", "NativeOwnerModel", "bank row match", plazaDrive<BankMatchDrive>()),
+    PlazaWriteRow::held("unmatchBooksBankRow", "NativeOwnerModel", "bank row unmatch", plazaDrive<BankUnmatchDrive>()),
+    PlazaWriteRow::held("closeBooksReconciliation", "NativeOwnerModel", "statement close", plazaDrive<ReconciliationCloseDrive>()),
+    PlazaWriteRow::held("connectMercury", "PlazaBooksHomeModel", "Mercury connect", plazaDrive<MercuryConnectDrive>()),
+    PlazaWriteRow::held("disconnectMercury", "PlazaBooksHomeModel", "Mercury disconnect", plazaDrive<MercuryDisconnectDrive>()),
 };
 
 }  // namespace

@@ -149,6 +149,31 @@ public:
     }
 };
 
+// The suggestion "Book the quarterly review", used from the suggestions card: the same task
+// create as the task sheet's, sent as a page action. (With an older task of that name there,
+// the service no longer suggests it: there is nothing to press.)
+class SuggestionTaskDrive : public RecordDrive {
+public:
+    explicit SuggestionTaskDrive(PlazaTestClient& c) : RecordDrive(c, QStringLiteral("The task was created.")) {}
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return kClientPath + "/tasks"; }
+    void prepare() override {
+        load();
+        for (const auto& s : model->profile()->suggestions.value_or(QList<PlazaRIR360Profile::Suggestion>()))
+            if (s.id == QLatin1String("sg-review")) suggestion = s;
+    }
+    void press() override {
+        if (suggestion) run(model->useSuggestion(*suggestion));
+    }
+    int records() override { return int(extras(client).value("tasks").toArray().size()); }
+    void addOlderTwin() override {
+        addTo(client, "tasks", QJsonObject{{"id", "task-older"}, {"parent_id", kClient}, {"name", "Book the quarterly review"},
+                                           {"status", "Todo"}, {"assignee", ""}, {"due_date", "2027-01-08"},
+                                           {"overdue", false}, {"version", 1}});
+    }
+    std::optional<PlazaRIR360Profile::Suggestion> suggestion;
+};
+
 class NoteSheetDrive : public SheetDrive {
 public:
     explicit NoteSheetDrive(PlazaTestClient& c) : SheetDrive(c, QStringLiteral("The note was saved.")) {}
@@ -670,6 +695,7 @@ public:
 const PlazaWriteRows rows{
     // The client record page.
     PlazaWriteRow::held("createClientTask", "PlazaClientRecordModel", "task sheet", plazaDrive<TaskSheetDrive>()),
+    PlazaWriteRow::held("createClientTask", "PlazaClientRecordModel", "suggestion", plazaDrive<SuggestionTaskDrive>()),
     PlazaWriteRow::held("rir360AddNote", "PlazaClientRecordModel", "note sheet", plazaDrive<NoteSheetDrive>()),
     PlazaWriteRow::held("addClientEvent", "PlazaClientRecordModel", "call sheet", plazaDrive<CallSheetDrive>()),
     PlazaWriteRow::held("saveClientDraft", "PlazaClientRecordModel", "e-mail draft sheet", plazaDrive<DraftSheetDrive>()),

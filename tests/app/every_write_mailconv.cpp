@@ -168,6 +168,57 @@ public:
     PlazaMailReplyDraft draft;
 };
 
+// "Generate a reply" in the reply to t2, with no draft of the agent's for it: the thread open, so
+// the request goes to Quill itself.
+class GenerateDrive : public MailboxDrive {
+public:
+    using MailboxDrive::MailboxDrive;
+    const QString drafting = QStringLiteral("Quill is drafting this in the Email conversation with Quill.");
+    QByteArray path() const override { return "/api/agent-requests"; }
+    void prepare() override {
+        openThread();
+        QJsonObject d = mailData(client);
+        d.insert("drafts", QJsonArray{});
+        d.insert("draftsEnabled", true);
+        setMailData(client, d);
+        runTask(model->loadDrafts());
+        model->reply(*model->thread(), nullptr, std::nullopt);
+        typed = model->draft();
+        if (twin) addTwin();
+        QObject::connect(model.get(), &PlazaMailboxModel::composerChanged, [this] { sawDone(model->composeError() == drafting); });
+        forgetReads();
+    }
+    void press() override { run(model->generateReply()); }
+    bool quiet() override { return MailboxDrive::quiet() && !model->generating(); }
+    // The conversation with Quill, read as the next Generate reads it.
+    void reload() override {
+        run(plaza::mailbox::checkHeldAgentRequest(client.api, plaza::mailbox::generateHoldKey(QStringLiteral("t2"))));
+    }
+    QJsonArray requests() { return client.sandbox->data.value("agent").toObject().value("requests").toArray(); }
+    int records() override { return int(requests().size()); }
+    // The same request for this thread's reply, made the day before (added once the thread is
+    // read, which the request's words name).
+    void addOlderTwin() override { twin = true; }
+    void addTwin() {
+        const PlazaMailMessage& last = model->thread()->messages.back();
+        const QString name = last.from.name.isEmpty() ? last.from.email : last.from.name;
+        const QString prompt = QStringLiteral("Draft a reply I could send to this email from ") + name + QStringLiteral(" <") +
+                               last.from.email + QStringLiteral(">, subject \"") + model->thread()->subject +
+                               QStringLiteral("\". Reply text only; don't send anything.");
+        QJsonObject a = client.sandbox->data.value("agent").toObject();
+        QJsonArray list = requests();
+        list.append(QJsonObject{{"id", "ar-older"}, {"content", prompt}, {"status", "completed"}, {"reply", "Hi Arne, ..."},
+                                {"created_at", "2026-12-12T09:00:00Z"}, {"origin", "desktop"}});
+        a.insert("requests", list);
+        client.sandbox->data.insert("agent", a);
+    }
+    bool saysDone() override { return saidDone() || model->composeError() == drafting; }
+    // The composer's body is replaced only by a draft of the agent's.
+    bool keptTyping() override { return model->showingCompose() && model->draft() == typed; }
+    QString typed;
+    bool twin = false;
+};
+
 // The customer e-mail composer of the customer profile, for one client.
 class CustomerComposerDrive : public PlazaWriteDriveBase {
 public:
@@ -421,6 +472,7 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "agent draft card", plazaDrive<DraftCardDrive>()),
     PlazaWriteRow::held("sendMail", "PlazaEmailComposerModel", "customer email", plazaDrive<CustomerComposerDrive>()),
     PlazaWriteRow::held("askAgent", "PlazaMailboxModel", "Ask Quill about a thread", plazaDrive<AskQuillDrive>()),
+    PlazaWriteRow::held("askAgent", "PlazaMailboxModel", "Generate a reply", plazaDrive<GenerateDrive>()),
     PlazaWriteRow::harmless("cancelMailSend", "it withdraws the queued send named by its send id; a repeat withdraws nothing more"),
     PlazaWriteRow::harmless("actOnMailDraft", "skip removes the draft and instruct asks for it to be written; a repeat removes "
                                               "nothing more (the service answers that it is gone) and writes the same draft"),

@@ -2,6 +2,7 @@
 #include "every_write.h"
 
 #include "payments/payments_desk.h"
+#include "platform/fakes.h"
 
 #include <QJsonArray>
 
@@ -97,6 +98,44 @@ public:
     bool keptTyping() override { return desk->selectedCardID == QLatin1String("pp-c-1002-1"); }
 
     const QString invoiceID = QStringLiteral("oi1");
+};
+
+// A new card for Lakeside Family Law (no card on file yet) typed on the hosted page with "Keep this
+// card on file", then "I entered the card".
+class CardEntryDrive : public DeskDrive {
+public:
+    explicit CardEntryDrive(PlazaTestClient& c) : DeskDrive(c) {
+        // The hosted page is opened by a fake opener, never a browser.
+        desk = std::make_unique<PlazaPaymentsDesk>(client.api, [] {}, &urls);
+        QObject::connect(desk.get(), &PlazaPaymentsDesk::changed, [this] { sawDone(says()); });
+        doneWords = QStringLiteral("was kept on file");
+    }
+    QByteArray path() const override { return "/api/payments-terminal/card-sessions/cs"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaOpenInvoice& i : desk->invoices->invoices)
+            if (i.client_id == clientID) desk->prepareCharge(i);
+        ASSERT_TRUE(plazaWriteWait([this] { return desk->chargeCards.has_value(); }));
+        desk->saveCard = true;
+        await(desk->startCardEntry(), [this] { return desk->pendingCardSessionID.has_value(); });
+    }
+    void press() override { run(desk->finishCardEntry()); }
+    int records() override {
+        return int(stored(client).value("cards").toObject().value(clientID).toArray().size());
+    }
+    void addOlderTwin() override {
+        QJsonObject p = stored(client);
+        QJsonObject cards = p.value("cards").toObject();
+        cards.insert(clientID, QJsonArray{QJsonObject{{"payment_profile_id", "pp-older"}, {"card_type", "Visa"},
+                                                      {"last4", "4242"}, {"expiration", "09/29"}, {"saved", true}}});
+        p.insert("cards", cards);
+        store(client, p);
+    }
+    // The session to finish is still there to finish.
+    bool keptTyping() override { return desk->pendingCardSessionID.has_value(); }
+
+    FakeUrlOpener urls;
+    const QString clientID = QStringLiteral("c-1004");
 };
 
 // Pecan Street Pediatrics' invoice marked paid by check.
@@ -205,6 +244,165 @@ public:
     }
 };
 
+// The owner marks the open request rr1 (Stonebridge Chiropractic's $50.00) refunded in Maverick.
+class DecisionDrive : public DeskDrive {
+public:
+    explicit DecisionDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("is now refunded; only"); }
+    QByteArray path() const override { return "/api/payments-terminal/refund-requests/rr1/done"; }
+    void prepare() override {
+        loadDesk();
+        ASSERT_TRUE(desk->refunds.has_value());
+        for (const PlazaRefundRequest& r : desk->refunds->requests)
+            if (r.id == QLatin1String("rr1")) desk->openDecision(r, QStringLiteral("done"));
+        ASSERT_TRUE(desk->pendingRefund.has_value());
+        desk->refundNote = QStringLiteral("Refund 5521");
+    }
+    void press() override { run(desk->decideRefund()); }
+    // The requests marked refunded.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "refunds", "requests"))
+            n += v.toObject().value("status").toString() == QLatin1String("Refunded") ? 1 : 0;
+        return n;
+    }
+    // Another request of the same payment, refunded before with the same reference.
+    void addOlderTwin() override {
+        prependTo(client, "refunds", "requests",
+                  QJsonObject{{"id", "rr-older"}, {"payment_id", "pay-9"}, {"client_id", "c-1010"}, {"amount", 1000},
+                              {"reason", "Late report"}, {"status", "Refunded"}, {"requested_by_id", "u-3"},
+                              {"requested_by_name", "Priya Raman"}, {"requested_at", "2026-12-01T10:00:00Z"},
+                              {"note", "Refund 5521"}, {"client_name", "Stonebridge Chiropractic"}, {"reference", "Ref 1009"},
+                              {"paid_amount", 38500}, {"mine", false}});
+    }
+    bool keptTyping() override { return desk->refundNote == QLatin1String("Refund 5521"); }
+};
+
+// The owner pauses Cedar Roofing's quarterly plan from its "Manage" menu.
+class PlanChangeDrive : public DeskDrive {
+public:
+    explicit PlanChangeDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("is now paused; only"); }
+    QByteArray path() const override { return "/api/payments-terminal/plans/plan1/pause"; }
+    void prepare() override {
+        loadDesk();
+        const auto listed = desk->currentPlan(QStringLiteral("plan1"));
+        ASSERT_TRUE(listed.has_value());
+        plan = *listed;
+        desk->askScheduleChange(plan, QStringLiteral("pause"));
+    }
+    // The confirmation's button, on the plan it named.
+    void press() override { run(desk->manageSchedule(plan, QStringLiteral("pause"))); }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "schedules", "plans"))
+            n += v.toObject().value("status").toString() == QLatin1String("Paused") ? 1 : 0;
+        return n;
+    }
+    // Another plan of the same client, paused before.
+    void addOlderTwin() override {
+        prependTo(client, "schedules", "plans",
+                  QJsonObject{{"id", "plan-older"}, {"client_name", "Cedar Roofing Co."}, {"title", "Quarterly SEO retainer"},
+                              {"amount", 89950}, {"cadence", "quarterly"}, {"next_date", "2027-03-22"},
+                              {"status", "Paused"}, {"terminal", true}});
+    }
+    bool keptTyping() override { return true; }
+
+    PlazaPaymentSchedule plan;
+};
+
+// The owner corrects the reference of a hand-recorded pending payment.
+class EditDrive : public DeskDrive {
+public:
+    explicit EditDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was updated; only"); }
+    QByteArray method() const override { return "PATCH"; }
+    QByteArray path() const override { return "/api/payments/pay-6"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaPayment& p : *desk->ledger)
+            if (p.id == QLatin1String("pay-6")) desk->openPaymentForm(p);
+        ASSERT_TRUE(desk->paymentForm.has_value());
+        desk->formReference = QStringLiteral("Check 88");
+    }
+    void press() override { run(desk->savePaymentForm()); }
+    // The payments that read "Check 88".
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "payments", nullptr))
+            n += v.toObject().value("reference").toString() == QLatin1String("Check 88") ? 1 : 0;
+        return n;
+    }
+    void addOlderTwin() override {
+        prependTo(client, "payments", nullptr,
+                  QJsonObject{{"id", "pay-older"}, {"client_id", "c-1007"}, {"amount", 34000}, {"currency", "USD"},
+                              {"status", "Pending"}, {"reference", "Check 88"}, {"paid_on", "2026-11-07"},
+                              {"client_name", "Hill Country Landscaping"}});
+    }
+    bool keptTyping() override { return desk->formReference == QLatin1String("Check 88"); }
+};
+
+// The owner sets the external account's starting balance to $5,000.00.
+class BaselineDrive : public DeskDrive {
+public:
+    explicit BaselineDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was saved; only"); }
+    QByteArray path() const override { return "/api/external-balance/baseline"; }
+    void prepare() override {
+        loadDesk();
+        ASSERT_TRUE(plazaWriteWait([this] { return desk->externalBalance.has_value(); }));
+        desk->startBalance(QStringLiteral("baseline"));
+        desk->balanceAmount = QStringLiteral("5,000");
+        desk->balanceNote = QStringLiteral("Opening statement");
+    }
+    void press() override { run(desk->saveBalance()); }
+    // The starting balance holds what is sent (there is one starting balance).
+    int records() override {
+        const QJsonObject b = stored(client).value("external_balance").toObject().value("baseline").toObject();
+        return b.value("amount_cents").toInteger() == 500000 && b.value("source").toString() == QLatin1String("Opening statement")
+                   ? 1
+                   : 0;
+    }
+    // A reconciliation with the same words, made before.
+    void addOlderTwin() override {
+        prependTo(client, "external_balance", "adjustments",
+                  QJsonObject{{"id", "adj-older"}, {"amount_cents", 500000}, {"as_of", PlazaLedgerDates::localDay()},
+                              {"note", "Opening statement"}, {"recorded_at", "2026-12-01T09:00:00Z"}});
+    }
+    bool keptTyping() override {
+        return desk->balanceAmount == QLatin1String("5,000") && desk->balanceNote == QLatin1String("Opening statement");
+    }
+};
+
+// The owner records a $50.00 refund of a Maverick payment made in Maverick's dashboard: its
+// request is saved, then marked refunded with Maverick's reference (the write driven here).
+class MaverickRefundDrive : public DecisionDrive {
+public:
+    explicit MaverickRefundDrive(PlazaTestClient& c) : DecisionDrive(c) {}
+    // The new request's marking (the request itself goes to the bare path).
+    QByteArray path() const override { return "/api/payments-terminal/refund-requests/rr"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaPayment& p : *desk->ledger)
+            if (p.id == QLatin1String("provider-13")) desk->openExternalRefund(p);
+        ASSERT_TRUE(desk->externalRefundPayment.has_value());
+        desk->externalRefundAmount = QStringLiteral("50");
+        desk->externalRefundMaverickRef = QStringLiteral("Refund 5521");
+        desk->externalRefundReason = QStringLiteral("Late report");
+        desk->externalRefundDoneInMaverick = true;
+    }
+    void press() override { run(desk->recordExternalRefund()); }
+    bool says() const override {
+        return desk->notice.contains(doneWords) || desk->notice.startsWith(QLatin1String("Recorded the "));
+    }
+    // An earlier refund of the same payment, recorded with the same reference.
+    void addOlderTwin() override {
+        prependTo(client, "refunds", "requests",
+                  QJsonObject{{"id", "rr-older"}, {"payment_id", "provider-13"}, {"client_id", "c-1014"}, {"amount", 5000},
+                              {"reason", "Late report"}, {"status", "Refunded"}, {"requested_by_id", "u-1"},
+                              {"requested_by_name", "Owner"}, {"requested_at", "2026-12-01T10:00:00Z"},
+                              {"note", "Refund 5521"}, {"client_name", "Tidewater Coffee Roasters"}, {"reference", "Ref 1013"},
+                              {"paid_amount", 44500}, {"mine", true}});
+    }
+    bool keptTyping() override { return desk->externalRefundMaverickRef == QLatin1String("Refund 5521"); }
+};
+
 // The owner reconciles the external account to $12,000.00.
 class ReconcileDrive : public DeskDrive {
 public:
@@ -235,19 +433,26 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("createPaymentPlan", "PlazaPaymentsDesk", "new plan", plazaDrive<PlanDrive>()),
     PlazaWriteRow::held("recordPayment", "PlazaPaymentsDesk", "hand record", plazaDrive<RecordDrive>()),
     // The desk sends it from the refund request sheet and, as the first step of a refund made in
-    // Maverick, from that sheet: one write, one key (the second step's decision shares the
-    // request's path, so the drive takes the request sheet).
+    // Maverick, from that sheet: one write, one key, one sender (sendRefundRequest). The drive
+    // takes the request sheet: the second step's path begins with the request's.
     PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", plazaDrive<RefundRequestDrive>()),
+    // Sent from the decision sheet and, as the second step of a refund made in Maverick, from
+    // that sheet: both through the desk's one sender of a decision (sendDecision), each driven.
+    PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "decision", plazaDrive<DecisionDrive>()),
+    PlazaWriteRow::held("decidePaymentRefund", "PlazaPaymentsDesk", "refund made in Maverick",
+                        plazaDrive<MaverickRefundDrive>()),
     PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", plazaDrive<ReconcileDrive>()),
-    PlazaWriteRow::harmless("managePaymentSchedule", "it sets the plan's state (paused, active or cancelled)"),
-    PlazaWriteRow::harmless("decidePaymentRefund",
-                            "it sets the request's decision, and the service refuses to decide a request already decided"),
-    PlazaWriteRow::harmless("updatePayment", "it sets the payment's status, reference and day to what was sent"),
-    PlazaWriteRow::harmless("setExternalBaseline", "it sets the starting balance to what was sent"),
+    // These three set a state, but the desk holds them after an unclear answer as it does every
+    // write it states (a read tells whether the state is the one sent): each is driven.
+    PlazaWriteRow::held("managePaymentSchedule", "PlazaPaymentsDesk", "plan change", plazaDrive<PlanChangeDrive>()),
+    PlazaWriteRow::held("updatePayment", "PlazaPaymentsDesk", "edit", plazaDrive<EditDrive>()),
+    PlazaWriteRow::held("setExternalBaseline", "PlazaPaymentsDesk", "baseline", plazaDrive<BaselineDrive>()),
     PlazaWriteRow::harmless("startCardSession",
                             "it only opens a card-entry session: nothing is kept or charged until a card is typed on its "
                             "page, and a session whose page was never opened is never used"),
-    PlazaWriteRow::harmless("finishCardSession", "finishing the same session again answers with the same card"),
+    // A card kept on file may be kept twice by a second finishing (nothing promises otherwise):
+    // held. One not kept on file is only handed back, and goes one flight at a time.
+    PlazaWriteRow::held("finishCardSession", "PlazaPaymentsDesk", "card kept on file", plazaDrive<CardEntryDrive>()),
 };
 
 }  // namespace every_write_payments

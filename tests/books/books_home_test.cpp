@@ -7,6 +7,7 @@
 #include "books/home/books_home_view.h"
 #include "books/home/books_rows.h"
 #include "api/books.h"
+#include "api/write_holds.h"
 #include "design/buttons.h"
 #include "design/charts.h"
 #include "design/dialogs.h"
@@ -307,6 +308,31 @@ TEST_F(BooksHomeModelTest, AConnectOrDisconnectOnItsWayIsNotSentAgain) {
     }
 }
 
+// A connect or disconnect that a gateway refused before the service saw it: the status read that
+// follows shows the link as it was, and the card says, in the holds' words, that nothing changed.
+TEST_F(BooksHomeModelTest, ALinkChangeThatDidNotHappenSaysSo) {
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
+    const QString token = QStringLiteral("secret-token:mercury_sandbox_read_only");
+    QStringList told;
+    QObject::connect(&client.api.holds(), &PlazaWriteHolds::settled, [&told](const PlazaWriteReading& r) { told << r.text; });
+    runTask(model->load());
+    for (const QByteArray& method : {QByteArray("POST"), QByteArray("DELETE")}) {
+        SCOPED_TRACE(method.toStdString());
+        const bool connect = method == "POST";
+        if (!connect) runTask(model->connectMercury(token));
+        told.clear();
+        client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), method, "/api/accounting/mercury/connection");
+        runTask(connect ? model->connectMercury(token) : model->disconnectMercury());
+        ASSERT_TRUE(model->mercuryStatus());
+        EXPECT_EQ(model->mercuryStatus()->connected, !connect) << "the link as it was";
+        EXPECT_FALSE(model->connectHeld());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(model->mercuryError().toStdString(), told.last().toStdString());
+        EXPECT_TRUE(told.last().startsWith(connect ? "Mercury was not connected." : "Mercury was not disconnected."))
+            << told.last().toStdString();
+    }
+}
+
 TEST_F(BooksHomeScripted, ARefreshAnsweredAfterADisconnectIsDropped) {
     runTask(model->connectMercury(QStringLiteral("secret-token:mercury_x")));
     ASSERT_TRUE(model->mercury());
@@ -584,6 +610,26 @@ TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
     go->click();
     ASSERT_TRUE(waitUntil([page] { return page->model().mercuryStatus() && !page->model().mercuryStatus()->connected; }));
     EXPECT_FALSE(page->model().mercury());
+}
+
+// A connect that went through empties the token field only of the token it sent: another token
+// typed while it was on its way stays.
+TEST_F(BooksHomePages, AConnectClearsOnlyTheTokenItSent) {
+    NativeBooksHome* page = open("Dashboard");
+    ASSERT_TRUE(page);
+    QLineEdit* token = nullptr;
+    for (auto* e : page->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QLatin1String("Read-only Mercury API token")) token = e;
+    ASSERT_TRUE(token);
+    token->setFocus();
+    QTest::keyClicks(token, QStringLiteral("secret-token:mercury_sandbox_read_only"));
+    h.client.server.delayReplies("POST", "/api/accounting/mercury/connection", 400);
+    QTest::keyClick(token, Qt::Key_Return);
+    ASSERT_TRUE(page->model().mercuryBusy());
+    ASSERT_TRUE(token->isEnabled());
+    token->setText(QStringLiteral("secret-token:mercury_another_one"));
+    ASSERT_TRUE(waitUntil([page] { return page->model().mercury().has_value() && !page->model().mercuryBusy(); }));
+    EXPECT_EQ(token->text(), "secret-token:mercury_another_one");
 }
 
 // A refused token keeps the keyboard in the token field with the token typed; a connect whose

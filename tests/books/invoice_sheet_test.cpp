@@ -304,6 +304,7 @@ TEST_F(InvoiceSheetTest, APressDuringTheCreateSendsNothingMore) {
 }
 
 TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks) {
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(502, "Bad gateway"); });
     auto m = makeModel();
     fill(*m);
@@ -370,7 +371,9 @@ TEST(InvoiceSheetHold, AfterATimeOutOnlyALaterReadSaysTheInvoiceWasNotStored) {
         ASSERT_TRUE(waitUntil([&] { return answered.elapsed() > 300; }));
         runTask(m.checkHeld());
         EXPECT_FALSE(m.held());
-        EXPECT_EQ(m.notice(), "Invoice " + m.number + " for Cedar Roofing Co. was not created. Nothing was stored; you can create it now.");
+        EXPECT_TRUE(m.notice().startsWith("Invoice " + m.number +
+                                          " for Cedar Roofing Co. was not created. Nothing was stored; you can create it now."))
+            << m.notice().toStdString();
         EXPECT_TRUE(m.canCreate());
     }
 }

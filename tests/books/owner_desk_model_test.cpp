@@ -3,6 +3,7 @@
 // lock (the write happened, the reply was lost), the write lock, stale loads, and the failed
 // account save that keeps its form.
 #include "books/owner_desk_model.h"
+#include "books/books_writes.h"
 
 #include "api/books.h"
 #include "api/write_holds.h"
@@ -237,14 +238,20 @@ TEST(OwnerDeskModel, AnUnclearPostHoldsEveryPostUntilAReadShowsIt) {
 // A 5xx the service answered without writing, and a refusal.
 TEST(OwnerDeskModel, AReadThatShowsNoPostFreesTheDeskAndARefusalHoldsNothing) {
     Desk d;
+    d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
+    QStringList told;
+    QObject::connect(&d.c.api.holds(), &PlazaWriteHolds::settled, [&told](const PlazaWriteReading& r) { told << r.text; });
     d.load();
     d.fillBill();
     d.c.server.pushFault(PlazaHttpResponse::error(502, "Upstream request timeout"), "POST", "/api/accounting/bills");
     runTask(d.m->submitBook(BookForm::bill));
     EXPECT_TRUE(d.m->booksUncertain);
-    // The read the failure starts shows no such bill.
+    // The read the failure starts shows no such bill: the desk says what the holds told.
     ASSERT_TRUE(waitUntil([&] { return !d.m->busy() && !d.m->booksUncertain; }));
-    EXPECT_EQ(d.m->postNotice, "Bill F-9000 for Figma was not recorded. Nothing was posted; you can post it again.");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(d.m->postNotice, told.last());
+    EXPECT_TRUE(d.m->postNotice.startsWith("Bill F-9000 for Figma was not recorded. Nothing was posted; you can post it again."))
+        << d.m->postNotice.toStdString();
     EXPECT_EQ(d.m->error, "");
     // The bill opens again as it was typed, and goes out once more.
     d.m->prepareBook(BookForm::bill);
@@ -803,6 +810,7 @@ TEST(OwnerDeskModel, ALostPostIsToldByThePostItselfNeverByAnotherEntry) {
         for (const bool reached : {false, true}) {
             SCOPED_TRACE(std::string(p.name) + (reached ? ", answer lost after it was written" : ", 502 before it was written"));
             Desk d;
+            d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
             d.load();
             p.fill(d);
             // Another window posts an entry after this desk read the books.
@@ -817,7 +825,8 @@ TEST(OwnerDeskModel, ALostPostIsToldByThePostItselfNeverByAnotherEntry) {
             if (reached) {
                 EXPECT_EQ(d.m->postNotice, p.what + " was recorded; only Plaza's answer was lost.");
             } else {
-                EXPECT_EQ(d.m->postNotice, p.what + " was not recorded. Nothing was posted; you can post it again.");
+                EXPECT_TRUE(d.m->postNotice.startsWith(p.what + " was not recorded. Nothing was posted; you can post it again."))
+                    << d.m->postNotice.toStdString();
                 EXPECT_TRUE(p.keptTyping(d));
             }
         }
@@ -914,6 +923,7 @@ TEST(OwnerDeskModel, NoPostLeavesTheDeskWhileAnotherIsOnItsWayOrUnclear) {
 // sent) stays held, says what to check, and is let go only when the owner has checked.
 TEST(OwnerDeskModel, AHoldNoReadCanTellWaitsForTheOwnersCheck) {
     Desk d;
+    d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     d.load();
     d.m->prepareManualEntry();
     d.m->manualMemo = "Owner loan";
@@ -932,6 +942,141 @@ TEST(OwnerDeskModel, AHoldNoReadCanTellWaitsForTheOwnersCheck) {
     EXPECT_FALSE(d.m->booksUncertain);
     EXPECT_TRUE(d.m->untoldHolds().isEmpty());
     EXPECT_TRUE(d.m->canPrepareDocument());
+}
+
+}  // namespace
+
+namespace {
+
+// A statement import whose answer was lost is told by every row it sent: a first row the service
+// skipped as identical to one it had never makes an import that landed read as not imported; it
+// reads as not imported only when none of its rows was added, and a read cannot tell an import
+// whose every row was there already.
+TEST(OwnerDeskModel, ALostImportIsToldByEveryRowItSentNotByItsFirst) {
+    // INTEREST 12.34 on December 12 is already a row of the savings account.
+    const QByteArray firstThere = "Date,Description,Amount\n2026-12-12,INTEREST,12.34\n2026-12-20,Interest,1.00\n";
+    const QByteArray allThere = "Date,Description,Amount\n2026-12-12,INTEREST,12.34\n";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool reached;  // the route ran and the answer was lost; else a 502 before it
+        QString notice;
+        int added;
+        bool untold;
+    };
+    const Case cases[] = {
+        {"first row there, the rest imported", firstThere, true,
+         "The statement rows were imported; only Plaza's answer was lost.", 1, false},
+        {"first row there, nothing imported", firstThere, false,
+         "The statement rows were not imported. You can import them again.", 0, false},
+        {"every row there already", allThere, true, "", 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Desk d;
+        d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
+        d.load();
+        d.m->reconBankID = "a1005";
+        d.m->takeBankFile("dec.csv", k.file);
+        const auto rowsOfSavings = [&d] {
+            int n = 0;
+            for (const QJsonValue& r : d.c.sandbox->data.value("books").toObject().value("bank_rows").toArray())
+                n += r.toObject().value("bank_account_id").toString() == QLatin1String("a1005");
+            return n;
+        };
+        const int before = rowsOfSavings();
+        if (k.reached) d.c.server.loseReplies("POST", "/api/accounting/bank-import", PlazaLostReply::drop, 1);
+        else d.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/accounting/bank-import");
+        runTask(d.m->importBankCSV());
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        EXPECT_EQ(d.writes("POST", "/api/accounting/bank-import"), 1);
+        EXPECT_EQ(rowsOfSavings(), before + k.added);
+        if (k.notice.isEmpty()) EXPECT_EQ(d.m->postNotice.toStdString(), "");
+        else EXPECT_TRUE(d.m->postNotice.startsWith(k.notice)) << d.m->postNotice.toStdString();
+        EXPECT_FALSE(d.m->booksUncertain) << "an import posts nothing to the ledger";
+        EXPECT_EQ(d.m->untoldHolds().contains(PlazaBooksWrites::bankImportKey("a1005")), k.untold);
+        // Found imported, the file is let go of; otherwise it stays ready to send.
+        EXPECT_EQ(d.m->bankCSVRows.isEmpty(), k.added > 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A gateway that gave up on a bill (the service may still be storing it): the desk never says on
+// its own that the bill was not recorded. It says that it may have been, in the service's words,
+// until the holds tell; then it says what they told, word for word.
+TEST(OwnerDeskModel, AfterAGatewayGaveUpTheDeskSaysOnlyWhatTheHoldsTold) {
+    Desk d;
+    d.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(300));
+    QStringList told;
+    QObject::connect(&d.c.api.holds(), &PlazaWriteHolds::settled, [&told](const PlazaWriteReading& r) { told << r.text; });
+    d.load();
+    d.fillBill();
+    d.c.server.pushFault(PlazaHttpResponse::error(504, "Upstream request timeout"), "POST", "/api/accounting/bills");
+    runTask(d.m->submitBook(BookForm::bill));
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    QElapsedTimer answered;  // started once the desk's own read after the failure has landed
+    answered.start();
+    // That read came too soon to tell: the desk is held and says what may have happened.
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(d.m->booksUncertain);
+    EXPECT_EQ(d.m->postNotice, "");
+    EXPECT_EQ(d.m->error.toStdString(),
+              "Upstream request timeout. Plaza may have recorded the post before it failed. Check Books before posting another copy.");
+    // A read once the service can have finished shows no such bill.
+    ASSERT_TRUE(waitUntil([&] { return answered.elapsed() > 300; }));
+    d.load();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(d.m->postNotice, told.last());
+    EXPECT_TRUE(told.last().startsWith("Bill F-9000 for Figma was not recorded.")) << told.last().toStdString();
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_EQ(d.m->error, "");
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A held close is told by the day it closed: the account's last closed day is that day (closed),
+// an earlier one or none (not closed), or a later one, which closed another statement and tells
+// nothing of this one.
+TEST(OwnerDeskModel, AHeldCloseIsToldByTheDayItClosedNotByALaterClose) {
+    struct Case {
+        const char* name;
+        std::optional<QString> lastClosed;
+        std::optional<bool> happened;  // none: the read tells nothing, the close stays held
+    };
+    const Case cases[] = {
+        {"that day closed", QStringLiteral("2026-12-31"), true},
+        {"an earlier day closed", QStringLiteral("2026-11-30"), false},
+        {"none closed", std::nullopt, false},
+        {"a later day closed", QStringLiteral("2027-01-31"), std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlazaWriteHolds holds;
+        const PlazaWrite close = PlazaBooksWrites::reconciliationClose("a1005", "2026-12-31");
+        PlazaWriteHolds::Hold h;
+        h.write = close;
+        holds.hold(close.key, h);
+        PlazaBooksReconciliation preview;
+        preview.bank_account_id = "a1005";
+        preview.statement_date = "2026-12-31";
+        preview.last_closed_date = k.lastClosed;
+        const quint64 stamp = holds.readStarted();
+        const auto readings = holds.read(close.list, stamp, PlazaBooksWrites::seenReconciliation(preview, "a1005", "2026-12-31"));
+        if (!k.happened) {
+            EXPECT_TRUE(readings.isEmpty());
+            EXPECT_TRUE(holds.isHeld(close.key));
+            continue;
+        }
+        ASSERT_EQ(readings.size(), 1);
+        EXPECT_EQ(readings.first().happened, *k.happened);
+        EXPECT_FALSE(holds.isHeld(close.key));
+    }
 }
 
 }  // namespace

@@ -193,10 +193,35 @@ TEST(OwnerDeskView, AConfirmationWhoseRecordChangedClosesAndSendsNothing) {
     EXPECT_EQ(payments, 1);  // the other device's only
 }
 
+// The import confirmation names the rows ready when it opened: another file read meanwhile (its
+// reading lands on the worker thread's time) closes it, says so and imports nothing.
+TEST(OwnerDeskView, AnImportConfirmationWhoseRowsChangedClosesAndImportsNothing) {
+    Shown s(std::nullopt);
+    s.m->reconBankID = "a1005";
+    s.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n");
+    s.m->notify();
+    PlazaButton* review = s.button(s.view.get(), "Review import");
+    ASSERT_TRUE(review);
+    review->click();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    s.m->takeBankFile("jan.csv", "Date,Description,Amount\n2027-01-20,JAN INTEREST,2.00\n2027-01-21,JAN FEE,-1.00\n");
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
+    EXPECT_FALSE(s.m->confirmingBankImport);
+    EXPECT_TRUE(s.m->error.startsWith("The statement rows changed")) << s.m->error.toStdString();
+    int imports = 0;
+    for (const auto& r : s.c.server.requests()) imports += r.method == "POST" && r.target == "/api/accounting/bank-import";
+    EXPECT_EQ(imports, 0);
+    // Reviewed again, the dialog names the rows ready now.
+    review->click();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    EXPECT_TRUE(s.button(s.view->confirmation(), "Import 2 rows"));
+}
+
 // A post no read can tell about (its day of the register could not be read before it was sent)
 // shows what to check and "I checked" on the page; pressing it lets the desk post again.
 TEST(OwnerDeskView, AHoldNoReadCanTellOffersICheckedOnThePage) {
     Shown s(std::nullopt);
+    s.c.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     s.m->manualDate = "2026-12-16";
     s.m->manualMemo = "Owner loan";
     s.m->manualAmount = "250.00";
@@ -216,6 +241,32 @@ TEST(OwnerDeskView, AHoldNoReadCanTellOffersICheckedOnThePage) {
     EXPECT_FALSE(s.m->booksUncertain);
     ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
     EXPECT_TRUE(s.m->canPrepareDocument());
+}
+
+// An import whose answer was lost, while no read has told whether its rows landed: its rows stay
+// ready, "Review import" is greyed and says why; a read that tells frees it.
+TEST(OwnerDeskView, AHeldImportGreysReviewImportAndSaysWhy) {
+    Shown s(std::nullopt);
+    s.m->reconBankID = "a1005";
+    s.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n");
+    s.m->notify();
+    PlazaButton* review = s.button(s.view.get(), "Review import");
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(review->isEnabled());
+    s.c.server.loseReplies("POST", "/api/accounting/bank-import", PlazaLostReply::drop, 1);
+    s.c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting");
+    s.m->run(s.m->importBankCSV());
+    ASSERT_TRUE(waitUntil([&] { return !s.m->busy() && !s.m->importHeldNotice().isEmpty(); }));
+    EXPECT_FALSE(review->isEnabled());
+    bool said = false;
+    for (PlazaLabel* l : s.view->findChildren<PlazaLabel*>())
+        said = said || (l->isVisible() && l->text() == s.m->importHeldNotice());
+    EXPECT_TRUE(said) << s.m->importHeldNotice().toStdString();
+    EXPECT_FALSE(s.m->booksUncertain) << "an import posts nothing to the ledger";
+    // The next read finds the row: the import was done, and the file it sent is let go of.
+    runTask(s.m->load());
+    EXPECT_TRUE(s.m->importHeldNotice().isEmpty());
+    EXPECT_TRUE(s.m->bankCSVRows.isEmpty());
 }
 
 // The unclear banner spans the page's whole width across its padding, above the header; the

@@ -3,6 +3,9 @@
 // and out-of-date activity pages, the page action wrapper, and the size check before an upload.
 #include "clients/client_record_model.h"
 
+#include "api/errors.h"
+#include "crm/crm_writes.h"
+
 #include "support/loopback.h"
 #include "support/test_api.h"
 
@@ -55,6 +58,8 @@ protected:
     std::unique_ptr<PlazaClientRecordModel> model;
     QString profileID = kID;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTaskCreate;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTimeline;
+    bool onChangedFails = false;  // telling the boards of a change fails (as a 503)
     // An archive takes the record away, as the service does, when asked to.
     bool archiveRemoves = false;
     bool removed = false;
@@ -62,6 +67,8 @@ protected:
 
     void SetUp() override {
         client.signIn();
+        // This service is done with a request whose answer it lost: a read at once tells.
+        client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));
         auto profile = [this](const PlazaHttpRequest&) {
             if (removed) return PlazaHttpResponse::error(404, "This record is not on any board.");
             QJsonObject p = profileJson(profileID);
@@ -72,7 +79,8 @@ protected:
             }
             return PlazaHttpResponse::json(p);
         };
-        server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest& r) {
+        server.route("GET", "/api/rir360/clients/:id/timeline", [this](const PlazaHttpRequest& r) {
+            if (onTimeline) return onTimeline(r);
             return PlazaHttpResponse::json(timelineJson(r.queryValue("kind"), true));
         });
         server.route("GET", "/api/rir360/clients/:id", profile);
@@ -118,6 +126,7 @@ protected:
         if (withMeta) in.meta = std::make_shared<const PlazaRIR360Meta>();
         in.onChanged = [this]() -> QCoro::Task<void> {
             ++changed;
+            if (onChangedFails) throw PlazaAPIError::server(QStringLiteral("Busy."), 503);
             co_return;
         };
         in.onArchived = [this] { ++archived; };
@@ -334,7 +343,9 @@ TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
         EXPECT_FALSE(model->unclearNotice().isEmpty());
         runTask(model->load());
         EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
-        EXPECT_EQ(model->writeNotice(), "The stage was not changed. You can change it again.");
+        // The read says what it found, with what the service said of the failure.
+        EXPECT_EQ(model->writeNotice(),
+                  "The stage was not changed. You can change it again. Plaza said: The upstream service timed out.");
         runTask(model->changeStage("Won"));
         EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
 
@@ -346,9 +357,60 @@ TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
         EXPECT_ANY_THROW(runTask(std::move(task)));
         model = make();
         EXPECT_TRUE(model->uncertainTask());
-        model->clearUncertainTask();
+        // A read of the tasks tells, so "I checked" does not lift it; the record read again does.
+        ASSERT_TRUE(model->heldOf(PlazaClientRecordModel::Write::suggestion));
+        EXPECT_FALSE(model->heldOf(PlazaClientRecordModel::Write::suggestion)->liftable);
+        model->liftHeld(model->heldOf(PlazaClientRecordModel::Write::suggestion)->key);
+        EXPECT_TRUE(make()->uncertainTask());
+        runTask(model->load());
         EXPECT_FALSE(make()->uncertainTask());
     }
+}
+
+// "I checked" lifts only a hold no read can tell about, and only the one it is pressed for: a
+// draft sent from an entry the activity's first page does not hold (nothing can tell it went)
+// is lifted; the stage change beside it, which the record tells, stays, and so does a hold of
+// another client.
+TEST_F(ClientRecordModel, ICheckedLiftsOnlyTheUntoldHoldItIsShownFor) {
+    runTask(model->load());
+    const auto readsFail = [this] {
+        for (int i = 0; i < 2; ++i) server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", kPath);
+    };
+    server.loseReplies("POST", kPath + "/stage", PlazaLostReply::unreadable, 1);
+    readsFail();
+    runTask(model->changeStage("Won"));
+    ClientConfirm send;
+    send.kind = ClientConfirm::Kind::sendDraft;
+    send.messageID = "m9";
+    server.loseReplies("POST", "/api/messages/m9/send", PlazaLostReply::unreadable, 1);
+    readsFail();
+    runTask(model->runConfirmed(send));
+    PlazaWriteHolds::Hold elsewhere;
+    elsewhere.write = PlazaCRMWrites::sendDraft("c2", "m7", std::nullopt);
+    client.api.holds().hold(elsewhere.write.key, elsewhere);
+
+    const QList<PlazaClientRecordModel::Held> held = model->held();
+    ASSERT_EQ(held.size(), 2);
+    const auto heldAs = [&](const char* stem) {
+        for (const auto& h : held)
+            if (h.key.endsWith(QLatin1String(stem))) return h;
+        ADD_FAILURE() << stem;
+        return PlazaClientRecordModel::Held{};
+    };
+    EXPECT_FALSE(heldAs("/stage").liftable);
+    EXPECT_TRUE(heldAs("/send/m9").liftable);
+    model->liftHeld(heldAs("/stage").key);
+    model->liftHeld(elsewhere.write.key);
+    EXPECT_EQ(model->held().size(), 2);
+    EXPECT_TRUE(client.api.holds().isHeld(elsewhere.write.key));
+    model->liftHeld(heldAs("/send/m9").key);
+    EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::sendDraft));
+    EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::stage));
+    EXPECT_TRUE(client.api.holds().isHeld(elsewhere.write.key));
+    runTask(model->runConfirmed(send));
+    runTask(model->changeStage("Won"));
+    EXPECT_EQ(sent("POST", "/api/messages/m9/send").size(), 2);
+    EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
 }
 
 // A stage change, a follow-up date and an archive whose answer is lost (a dropped connection, a
@@ -378,7 +440,9 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
 
         server.loseReplies("POST", kPath + "/stage", form.how, 1);
         runTask(model->changeStage("Won"));
-        EXPECT_EQ(model->writeNotice(), "The stage was not changed. You can change it again.");
+        // (with the service's words after a 503 that carried them)
+        EXPECT_TRUE(model->writeNotice().startsWith("The stage was not changed. You can change it again."))
+            << model->writeNotice().toStdString();
         EXPECT_TRUE(model->actionError().isEmpty());
         EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
         EXPECT_EQ(sent("GET", kPath).size(), 1);  // read again
@@ -390,7 +454,7 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
             runTask(model->saveFollowUp(actions, "2025-05-01"));
             ADD_FAILURE() << "the sheet is told";
         } catch (const PlazaAPIError& e) {
-            EXPECT_EQ(e.message(), "The follow-up date was not set. You can set it again.");
+            EXPECT_TRUE(e.message().startsWith("The follow-up date was not set. You can set it again.")) << e.message().toStdString();
         }
 
         // The archive did not take: the page stays.
@@ -400,7 +464,8 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
         server.loseReplies("POST", "/api/items/archive", form.how, 1);
         runTask(model->runConfirmed(archive));
         EXPECT_EQ(archived, 0);
-        EXPECT_EQ(model->writeNotice(), "The client was not archived. You can archive it again.");
+        EXPECT_TRUE(model->writeNotice().startsWith("The client was not archived. You can archive it again."))
+            << model->writeNotice().toStdString();
         // This archive happens: the read finds the record gone.
         archiveRemoves = true;
         server.loseReplies("POST", "/api/items/archive", form.how, 1);
@@ -480,8 +545,8 @@ TEST_F(ClientRecordModel, AnUnclearArchiveIsDoneOnlyWhenTheRecordIsGone) {
 
 // Every other write of the page and of its sheets whose answer is lost while the record cannot be
 // read again to tell: one write reaches the service however often it is pressed, the page says
-// what to check, and the same write goes out again once the user has checked. A sheet's save
-// tells the sheet.
+// what to check, and the same write goes out again once a read has told (or, where none can,
+// the user has checked). A sheet's save tells the sheet.
 TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
     QTemporaryDir dir;
     const QString path = dir.filePath("brief.txt");
@@ -570,7 +635,14 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             // A page action pressed again points at the notice; a sheet shows the message itself.
             EXPECT_EQ(refusedSignals, QByteArray(c.name).endsWith("(sheet)") ? 0 : 1);
             EXPECT_FALSE(model->saving());
-            model->acknowledgeUnclear();
+            // A write no read can tell about the user lifts once they have looked; the others a
+            // read of the record settles ("I checked" leaves them).
+            ASSERT_EQ(model->held().size(), 1);
+            const PlazaClientRecordModel::Held held = model->held().first();
+            model->liftHeld(held.key);
+            EXPECT_EQ(model->held().isEmpty(), held.liftable);
+            if (!held.liftable) runTask(model->load());
+            EXPECT_TRUE(model->held().isEmpty());
             try {
                 runTask(c.act());
             } catch (...) {
@@ -578,6 +650,48 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             EXPECT_EQ(sent(c.method, c.path).size(), 2);
         }
     }
+}
+
+// A write the service answered is done, whatever follows it: when telling the boards of the
+// change fails, the stage change and the details saved from the sheet are neither held nor
+// reported failed, and the sheet closes as after any success.
+TEST_F(ClientRecordModel, AFailureAfterADoneWriteIsNotTheWrites) {
+    runTask(model->load());
+    onChangedFails = true;
+    const int before = changed;
+    runTask(model->changeStage("Won"));
+    EXPECT_GT(changed, before) << "the boards were told";
+    EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
+    EXPECT_TRUE(model->unclearNotice().isEmpty()) << model->unclearNotice().toStdString();
+    EXPECT_TRUE(model->actionError().isEmpty()) << model->actionError().toStdString();
+    EXPECT_FALSE(model->saving());
+    EXPECT_NO_THROW(runTask(model->saveCustomField(std::nullopt, "Region", "West")));
+    EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::custom));
+    EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
+}
+
+// A note saved while the activity is filtered to calls, its answer lost before the service made
+// it: an older note with the same words, which the filtered page does not show, is not the note.
+// The whole activity read again says the note was not saved, and it may be saved again.
+TEST_F(ClientRecordModel, ATwinOfAnotherKindHiddenByTheFilterIsNotTheWrite) {
+    onTimeline = [](const PlazaHttpRequest& r) {
+        const bool calls = r.queryValue("kind") == "call";
+        const QJsonObject e{{"id", calls ? "ev-call" : "ev-old"}, {"kind", calls ? "call" : "note"},
+                            {"at", "2025-03-01T10:00:00Z"}, {"title", calls ? "Call" : "Note"},
+                            {"body", calls ? "Booked." : "Hi"}, {"actor", ""}};
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray{e}}, {"more", false}});
+    };
+    runTask(model->load());
+    model->setTimelineKind("call");
+    ASSERT_TRUE(waitUntil([&] { return model->timeline() && model->timeline()->events.value(0).id == "ev-call"; }));
+    server.pushFault(PlazaHttpResponse::error(503, "Busy."), "POST", kPath + "/notes");
+    EXPECT_ANY_THROW(runTask(model->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}})));
+    ASSERT_TRUE(model->refused(PlazaClientRecordModel::Write::note));
+    model->setTimelineKind("");
+    ASSERT_TRUE(waitUntil([&] { return !model->refused(PlazaClientRecordModel::Write::note); })) << model->writeNotice().toStdString();
+    EXPECT_EQ(model->writeNotice(), "The note was not saved. You can save it again. Plaza said: Busy.");
+    runTask(model->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}));
+    EXPECT_EQ(sent("POST", kPath + "/notes").size(), 2);  // the one the gateway refused, and this
 }
 
 TEST_F(ClientRecordModel, RepliesForAnotherClientAndOldFiltersAreDropped) {

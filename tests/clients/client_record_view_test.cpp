@@ -1,6 +1,7 @@
 // The full record's view: a record the viewer may not change shows its data without a single
 // write control, and service text is shown as plain text.
 #include "clients/client_record_view.h"
+#include "crm/crm_writes.h"
 
 #include "design/buttons.h"
 #include "design/dialogs.h"
@@ -70,6 +71,57 @@ TEST(ClientRecordView, AReadOnlyRecordHasNoWriteControlsAndShowsServiceTextAsIs)
 
 // A confirmation that removes or archives has its action drawn destructive; one that sends a draft
 // to the customer cannot be called back. Neither is what Return presses: Cancel has the keyboard.
+// Each held write of the client shows as its own notice: "I checked" only beside one no read can
+// tell about, and it lifts that hold alone; the others offer "Check again" (a read of the record).
+TEST(ClientRecordView, EachHoldShowsOnItsOwnAndICheckedLiftsOnlyItsOwn) {
+    PlazaTestClient client;
+    client.signIn();
+    client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+    });
+    client.server.route("GET", "/api/rir360/clients/:id", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{
+            {"client", QJsonObject{{"id", "c1"}, {"name", "Acme"}}},
+            {"record", QJsonObject{{"id", "c1"}, {"version", 2}, {"can_edit", true}}},
+            {"deal", QJsonObject{{"stage", "won"}, {"stage_label", "Won"}, {"stage_options", QJsonArray()}}},
+            {"contacts", QJsonArray()},
+        });
+    });
+    PlazaWriteHolds& holds = client.api.holds();
+    const auto hold = [&](const PlazaWrite& w) {
+        PlazaWriteHolds::Hold h;
+        h.notice = w.notice;
+        h.write = w;
+        holds.hold(w.key, h);
+    };
+    // A reminder the Work Plan will tell about (it cannot be read here, so the hold stands).
+    const PlazaWrite reminder = PlazaCRMWrites::reminder("c1", "Call back", "2027-01-15", QStringList());
+    const PlazaWrite send = PlazaCRMWrites::sendDraft("c1", "m1", std::nullopt);
+    hold(reminder);
+    hold(send);
+    PlazaClientRecordModel::Inputs inputs;
+    inputs.clientID = "c1";
+    NativeClientDetailView view(client.api, inputs, nullptr, nullptr);
+    view.resize(900, 1600);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().profile() && view.model().timeline() && !view.model().saving(); }));
+    QCoreApplication::processEvents();
+    const auto named = [&](const char* name) {
+        QList<QAbstractButton*> out;
+        for (auto* b : view.findChildren<QAbstractButton*>(QLatin1String(name)))
+            if (b->isVisibleTo(&view)) out << b;
+        return out;
+    };
+    ASSERT_EQ(named("unclearChecked").size(), 1);
+    EXPECT_EQ(named("unclearChecked").first()->property("holdKey").toString(), send.key);
+    ASSERT_EQ(named("unclearRecheck").size(), 1);
+    EXPECT_EQ(named("unclearRecheck").first()->property("holdKey").toString(), reminder.key);
+    named("unclearChecked").first()->click();
+    EXPECT_FALSE(holds.isHeld(send.key));
+    EXPECT_TRUE(holds.isHeld(reminder.key));
+    ASSERT_TRUE(waitUntil([&] { return named("unclearChecked").isEmpty() && named("unclearRecheck").size() == 1; }));
+}
+
 TEST(ClientRecordView, ConfirmationsNeverRemoveOrSendOnReturn) {
     PlazaTestClient client;
     client.signIn();
@@ -211,7 +263,7 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("moveStage"));
 
     // When its answer is lost and the record cannot be read again to tell, "Move stage" is held
-    // back and the keyboard goes to "I checked".
+    // back and the keyboard goes to the notice's "Check again" (a read tells; no "I checked").
     client.server.loseReplies("POST", "/api/rir360/clients/c1/stage", PlazaLostReply::unreadable, 1);
     for (int i = 0; i < 2; ++i)
         client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", "/api/rir360/clients/c1");
@@ -220,7 +272,8 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("unclearChecked"));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("unclearRecheck"));
+    EXPECT_FALSE(view->findChild<QWidget*>("unclearChecked"));
     auto* notice = view->findChild<QWidget*>("unclearNotice");
     ASSERT_TRUE(notice);
     EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();

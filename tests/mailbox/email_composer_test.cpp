@@ -237,6 +237,24 @@ TEST(EmailComposer, ASendWhoseAnswerWasLostGoesOnceAfterTheComposerIsOpenedAgain
     }
 }
 
+// A held message sent again under its first key, when the session is lost on the way (the service
+// never answered it): the first may still be queued, so the hold stands and a changed message
+// still waits.
+TEST(EmailComposer, ARetryTheServiceNeverAnsweredKeepsTheHold) {
+    Composer c;
+    c.open();
+    c.model->setSubject("Launch photos");
+    c.model->setBody("Here they are.");
+    const QString hold = plaza::mailbox::customerHoldKey(c.key);
+    c.client.server.loseReplies("POST", "/api/plaza-mail/rpc", PlazaLostReply::drop, 1);
+    runTask(c.model->send());
+    ASSERT_TRUE(c.client.api.holds().isHeld(hold));
+    c.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."), "POST", "/api/plaza-mail/rpc");
+    runTask(c.model->send());
+    EXPECT_GE(c.signedOut, 1);
+    EXPECT_TRUE(c.client.api.holds().isHeld(hold));
+}
+
 // A send the service never took (a busy gateway answered first): a read of Sent after the queue
 // time shows it missing, and the corrected message goes out once, under a key of its own.
 TEST(EmailComposer, AChangedMessageGoesOnceSentShowsTheFirstDidNot) {

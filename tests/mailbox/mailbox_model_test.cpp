@@ -1006,6 +1006,47 @@ TEST(MailboxSendHolds, TheDraftCardsSendAgainQueuesOneMessage) {
     }
 }
 
+// The card's Send while a reply of the same thread goes out from the composer: nothing is opened
+// or sent; the reply going out keeps its composer and its Undo.
+TEST(MailboxSendHolds, TheDraftCardWaitsForAReplyOnItsWay) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    s.model->setDraft("Thanks, we will be there.");
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->send());
+    ASSERT_TRUE(s.model->sending());
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_EQ(s.model->draft(), "Thanks, we will be there.");
+    ASSERT_TRUE(waitUntil([&] { return s.model->queued().has_value(); })) << s.model->composeError().toStdString();
+    EXPECT_EQ(s.methods().count("mail.send"), 1);
+    EXPECT_TRUE(s.model->maySendDraft(draft)) << "the draft itself was not sent";
+}
+
+// The draft card's send held after a lost answer goes again under its first key; when the session
+// is lost on the way (the service never answered it), the message may still be queued from the
+// first: both holds stand, and no changed message can go until a read tells.
+TEST(MailboxSendHolds, ARetryTheServiceNeverAnsweredKeepsTheHold) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    const QString cardKey = plaza::mailbox::draftSendKey(draft.id);
+    s.client.server.loseReplies("POST", "/api/plaza-mail/rpc", PlazaLostReply::drop, 1);
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(s.client.api.holds().isHeld("mail.reply/t2"));
+    ASSERT_TRUE(s.client.api.holds().isHeld(cardKey));
+    s.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."), "POST", "/api/plaza-mail/rpc");
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_GE(s.signedOut, 1);
+    EXPECT_TRUE(s.client.api.holds().isHeld("mail.reply/t2"));
+    EXPECT_TRUE(s.client.api.holds().isHeld(cardKey));
+}
+
 // The agent's draft card sends its draft once: pressed again while the send is on its way, or
 // after it went out (also on the screen opened anew), it opens nothing and sends nothing.
 TEST(MailboxSendHolds, TheDraftCardSendsItsDraftOnce) {
@@ -1034,6 +1075,45 @@ TEST(MailboxSendHolds, TheDraftCardSendsItsDraftOnce) {
     runTask(s.model->sendDraft(draft, *s.model->thread()));
     EXPECT_EQ(outboxOf(s).size(), 1);
     EXPECT_EQ(s.methods().count("mail.send"), 1);
+}
+
+// Undo send of the draft card's send takes the message back: the draft was not sent, so the card
+// may send it again (also on the screen opened anew), and that send is a message the queue
+// keeps (a new key: under the first the service would answer with the send taken back). Each
+// press still sends once.
+TEST(MailboxSendHolds, AfterUndoSendTheDraftCardSendsItsDraftAgainOnce) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+    const QString firstSend = s.model->queued()->sendId;
+    int drafts = 0;
+    QObject::connect(s.model.get(), &PlazaMailboxModel::draftsChanged, [&] { ++drafts; });
+    runTask(s.model->undoSend(*s.model->queued()));
+    ASSERT_FALSE(s.model->queued());
+    EXPECT_FALSE(s.model->draftSent(draft));
+    EXPECT_TRUE(s.model->maySendDraft(draft));
+    EXPECT_GE(drafts, 1) << "the card is drawn again with its Send on";
+    auto other = s.another();
+    EXPECT_TRUE(other->maySendDraft(draft));
+
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->sendDraft(draft, *s.model->thread()));
+    PlazaMailboxModel::spawn(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(waitUntil([&] { return s.model->queued().has_value(); })) << s.model->composeError().toStdString();
+    EXPECT_NE(s.model->queued()->sendId, firstSend);
+    EXPECT_EQ(outboxOf(s).size(), 2);
+    EXPECT_EQ(s.methods().count("mail.send"), 2);
+    bool kept = false;
+    for (const QJsonValue& q : sendsOf(s))
+        kept = kept || (q.toObject().value("sendId").toString() == s.model->queued()->sendId && q.toObject().value("queued").toBool());
+    EXPECT_TRUE(kept) << "the second send is a message the queue keeps";
+    EXPECT_FALSE(s.model->maySendDraft(draft));
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_EQ(s.methods().count("mail.send"), 2);
 }
 
 // A new message the service never took (the gateway answered first): a read of Sent after the
@@ -1137,6 +1217,27 @@ TEST(MailboxAgentHolds, AGenerateWhoseAnswerWasLostSaysQuillIsDrafting) {
     runTask(s.model->generateReply());
     EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
     EXPECT_EQ(agentAsks(s), 1);
+}
+
+// Generate asks Quill once for the reply being written: pressed again (after a clear answer, or
+// after a lost one the conversation shows arrived) nothing more goes and the composer says Quill
+// is drafting it; a reply opened anew may ask again.
+TEST(MailboxAgentHolds, GenerateAsksQuillOncePerReply) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the answer lost" : "a clear answer");
+        SandboxMail s;
+        s.openWithDrafts("t2");
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        if (lost) s.client.server.loseReplies("POST", "/api/agent-requests", PlazaLostReply::drop, 1);
+        runTask(s.model->generateReply());
+        runTask(s.model->generateReply());
+        EXPECT_EQ(agentAsks(s), 1);
+        EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
+        s.model->closeComposer();
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        runTask(s.model->generateReply());
+        EXPECT_EQ(agentAsks(s), 2);
+    }
 }
 
 // A question or a Generate whose answer was lost, while the conversation with Quill cannot be read

@@ -468,8 +468,56 @@ TEST_F(PaymentsDesk, ANewPlanWhoseAnswerIsLostBlocksNewPlansButNotChanges) {
     idle();
     EXPECT_EQ(desk->schedules->plans.first().status, "Cancelled");
     // The list read after the failure holds the plan that was sent: it happened, the hold goes.
+    // It starts today, so the service billed it and moved its next day on: the plan is known by
+    // what was sent, not by that day.
     EXPECT_FALSE(desk->scheduleUncertain());
     EXPECT_TRUE(desk->canStartNewSchedule());
+    const auto made = std::find_if(desk->schedules->plans.begin(), desk->schedules->plans.end(),
+                                   [](const PlazaPaymentSchedule& p) { return p.title == "Monthly care"; });
+    ASSERT_NE(made, desk->schedules->plans.end());
+    EXPECT_EQ(made->next_date, "2027-01-16");
+    EXPECT_TRUE(desk->notice.contains("was created; only")) << desk->notice.toStdString();
+    EXPECT_FALSE(desk->error.contains("was not created")) << desk->error.toStdString();
+    // The same plan is never made twice: the sheet still holds it, and pressing again sends nothing.
+    EXPECT_FALSE(desk->canReviewNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
+}
+
+// A read that finds a held plan never clears the sheet the user has open, even when it holds
+// that plan again: the plan, made, is refused by its flight instead.
+TEST_F(PaymentsDesk, AReadThatFindsAHeldPlanLeavesAnOpenSheetAsItIs) {
+    signIn("u-1");
+    load();
+    const auto fill = [&] {
+        desk->prepareNewSchedule();
+        desk->scheduleClientQuery = "cedar";
+        desk->searchScheduleClients();
+        settle([&] { return !desk->scheduleClients.isEmpty(); });
+        desk->scheduleClientID = desk->scheduleClients.first().id;
+        desk->loadScheduleCards(desk->scheduleClientID);
+        settle([&] { return !desk->scheduleCardID.isEmpty(); });
+        desk->scheduleDescription = "Monthly care";
+        desk->scheduleAmount = "9.99";
+    };
+    fill();
+    desk->showingNewSchedule = false;  // "Review schedule", then the confirmation
+    server.loseReplies("POST", "/api/payments-terminal/plans", PlazaLostReply::drop);
+    desk->createSchedule();
+    idle();
+    ASSERT_TRUE(desk->scheduleUncertain());
+    fill();  // the sheet opened again, the same plan typed in
+    ASSERT_TRUE(desk->showingNewSchedule);
+    load();
+    EXPECT_FALSE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->notice.contains("was created; only")) << desk->notice.toStdString();
+    EXPECT_EQ(desk->scheduleDescription, "Monthly care");
+    EXPECT_EQ(desk->scheduleAmount, "9.99");
+    EXPECT_FALSE(desk->canReviewNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
 }
 
 TEST_F(PaymentsDesk, ANewPlanAcceptedWhoseListDoesNotComeStaysUnclearUntilAReadShowsIt) {
@@ -767,12 +815,15 @@ TEST_F(PaymentsDesk, EveryWriteWhoseAnswerIsLostIsHeldUntilAReadAndOutlivesTheDe
         w.send(*first);
         ASSERT_TRUE(waitUntil([&] { return !first->busy; }));
         ASSERT_EQ(sent(), before + 1);
-        EXPECT_FALSE(first->error.isEmpty() && first->balanceError.isEmpty());
         if (w.readsAfter) {
-            // Its own reload started after the failure and showed the request: nothing held.
+            // Its own reload started after the failure and showed the request: nothing held, and
+            // what the read found replaces the unclear answer's message.
             EXPECT_TRUE(first->holdNotices({QStringLiteral("payments.")}).isEmpty());
+            EXPECT_TRUE(first->error.isEmpty()) << first->error.toStdString();
+            EXPECT_TRUE(first->notice.contains("was saved as a request")) << first->notice.toStdString();
             continue;
         }
+        EXPECT_FALSE(first->error.isEmpty() && first->balanceError.isEmpty());
         ASSERT_FALSE(first->holdNotices({QStringLiteral("payments.")}).isEmpty());
         // The desk goes (the money home closes its sheet); the next one still refuses it.
         first.reset();
@@ -978,6 +1029,121 @@ TEST_F(PaymentsDesk, ARefundMadeInMaverickSaysWhichStepFailed) {
     EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 2);
 }
 
+// The second step of a refund made in Maverick whose answer is lost says one thing: the request
+// is saved and whether it was marked is unclear, and the read that follows tells which.
+TEST_F(PaymentsDesk, ARefundMadeInMaverickWhoseMarkingIsLostSaysOneThing) {
+    signIn("u-1");
+    load();
+    const auto prepare = [&](const QString& id) {
+        desk->openExternalRefund(payment(id));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+    };
+    const QByteArray marking = "/api/payments-terminal/refund-requests/rr";
+    {
+        SCOPED_TRACE("marked, its answer lost");
+        prepare("provider-13");
+        server.loseReplies("POST", marking, PlazaLostReply::drop);
+        desk->recordExternalRefund();
+        idle();
+        EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 1);
+        EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
+        EXPECT_TRUE(desk->notice.contains("is now refunded; only")) << desk->notice.toStdString();
+        EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+        EXPECT_TRUE(desk->holdNotices({QStringLiteral("payments.")}).isEmpty());
+    }
+    {
+        SCOPED_TRACE("not marked, its answer lost before the service saw it");
+        desk->notice.clear();
+        prepare("provider-16");
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", marking);
+        desk->recordExternalRefund();
+        idle();
+        EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
+        EXPECT_FALSE(desk->notice.contains("refunded")) << desk->notice.toStdString();
+        EXPECT_TRUE(desk->error.contains("Refund requests")) << desk->error.toStdString();
+        EXPECT_FALSE(desk->error.contains("could not be marked refunded")) << desk->error.toStdString();
+    }
+}
+
+// A sheet opened again after its write did not go through (held, then read as not done, or
+// refused) keeps what was typed for it; after a write that went through it starts afresh.
+TEST_F(PaymentsDesk, ASheetOpenedAgainAfterItsWriteDidNotGoThroughKeepsWhatWasTyped) {
+    signIn("u-1");
+    load();
+    const QByteArray requests = "/api/payments-terminal/refund-requests";
+    const auto letGo = [&](const QString& key) {
+        if (desk->isHeld(key)) desk->liftHold(key);  // a read after the grace, or "I checked"
+    };
+    {
+        SCOPED_TRACE("a refund made in Maverick, its first step lost");
+        desk->openExternalRefund(payment("provider-13"));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", requests);
+        desk->recordExternalRefund();
+        idle();
+        EXPECT_FALSE(desk->externalRefundPayment);
+        letGo(PlazaPaymentsDesk::refundRequestHold("provider-13"));
+        desk->openExternalRefund(payment("provider-13"));
+        EXPECT_EQ(desk->externalRefundAmount, "50");
+        EXPECT_EQ(desk->externalRefundMaverickRef, "Refund 5521");
+        EXPECT_EQ(desk->externalRefundReason, "Late report");
+        EXPECT_TRUE(desk->externalRefundDoneInMaverick);
+        EXPECT_FALSE(desk->externalRefundReviewing);
+        // Sent again, it goes through; the next opening starts afresh.
+        desk->recordExternalRefund();
+        idle();
+        ASSERT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
+        desk->openExternalRefund(payment("provider-13"));
+        EXPECT_TRUE(desk->externalRefundMaverickRef.isEmpty());
+        EXPECT_TRUE(desk->externalRefundReason.isEmpty());
+        desk->externalRefundPayment.reset();
+    }
+    {
+        SCOPED_TRACE("a decision refused");
+        PlazaRefundRequest open;
+        for (const auto& r : desk->refunds->requests)
+            if (r.status == "Requested") open = r;
+        ASSERT_FALSE(open.id.isEmpty());
+        desk->openDecision(open, "done");
+        desk->refundNote = "Refund 7730";
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", requests + "/" + open.id.toUtf8());
+        desk->decideRefund();
+        idle();
+        EXPECT_EQ(desk->error, "Ledger is locked.");
+        desk->pendingRefund.reset();  // the user closes the sheet
+        desk->openDecision(open, "done");
+        EXPECT_EQ(desk->refundNote, "Refund 7730");
+        desk->openDecision(open, "decline");  // another decision starts afresh
+        EXPECT_TRUE(desk->refundNote.isEmpty());
+        desk->pendingRefund.reset();
+    }
+    {
+        SCOPED_TRACE("an invoice's marking refused");
+        const PlazaOpenInvoice inv = invoice("c-1005");
+        desk->openMarkPaid(inv);
+        desk->reference = "Check 1043";
+        desk->paidOn = "2026-12-15";
+        const QByteArray record = "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record";
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", record);
+        desk->recordInvoicePayment();
+        idle();
+        EXPECT_EQ(desk->error, "Ledger is locked.");
+        desk->openMarkPaid(inv);
+        EXPECT_EQ(desk->reference, "Check 1043");
+        EXPECT_EQ(desk->paidOn, "2026-12-15");
+        // Another invoice starts afresh.
+        desk->openMarkPaid(invoice("c-1006"));
+        EXPECT_TRUE(desk->reference.isEmpty());
+        EXPECT_EQ(desk->paidOn, "2026-12-16");
+    }
+}
+
 namespace {
 
 // The sandbox's stored payments file, and a change to it.
@@ -1080,6 +1246,389 @@ TEST_F(PaymentsDesk, AHeldChargeIsLiftedOnlyByItsInvoiceLeavingTheOpenList) {
     EXPECT_FALSE(desk->uncertainInvoiceIDs().contains(third.id));
     EXPECT_FALSE(desk->notice.contains("went through")) << desk->notice.toStdString();
     EXPECT_EQ(count("POST", charge), 3);
+}
+
+// Two screens recording the same refund made in Maverick: the second is refused while the first
+// is on its way, through both its steps, so one request is saved and marked.
+TEST_F(PaymentsDesk, ARefundMadeInMaverickIsRecordedByOneScreenAtATime) {
+    signIn("u-1");
+    load();
+    PlazaPaymentsDesk other(client.api, [] {}, &urls, &clock);
+    other.load();
+    ASSERT_TRUE(waitUntil([&] { return !other.loadInFlight; }));
+    for (PlazaPaymentsDesk* d : {desk.get(), &other}) {
+        d->openExternalRefund(payment("provider-13"));
+        d->externalRefundAmount = "50";
+        d->externalRefundMaverickRef = "Refund 5521";
+        d->externalRefundReason = "Late report";
+        d->externalRefundDoneInMaverick = true;
+    }
+    // The marking is slow: the other screen presses between the two steps.
+    server.delayReplies("POST", "/api/payments-terminal/refund-requests/rr", 400);
+    desk->recordExternalRefund();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : server.requests())
+            if (r.method == "POST" && r.path.startsWith("/api/payments-terminal/refund-requests/rr")) return true;
+        return false;
+    }));
+    ASSERT_TRUE(desk->busy);
+    other.recordExternalRefund();
+    EXPECT_FALSE(other.error.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !desk->busy && !other.busy; }));
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 1);
+    int saved = 0;
+    for (const QJsonValue& v : stored(client).value("refunds").toObject().value("requests").toArray())
+        saved += v.toObject().value("payment_id").toString() == "provider-13" ? 1 : 0;
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
+}
+
+// A held marking is known by the payment it writes into the history: an invoice that leaves the
+// open list another way (charged elsewhere) does not read as marked paid.
+TEST_F(PaymentsDesk, AHeldMarkingIsKnownByItsPaymentNotByTheInvoiceLeavingTheList) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1005");
+    desk->openMarkPaid(inv);
+    desk->reference = "Check 1043";
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST",
+                     "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record");
+    desk->recordInvoicePayment();
+    idle();
+    ASSERT_TRUE(desk->isHeld(PlazaPaymentsDesk::markPaidHold(inv.id)));
+    // Charged from elsewhere meanwhile: the invoice leaves the list, a card payment comes in.
+    QJsonObject p = stored(client);
+    QJsonObject open = p.value("invoices").toObject();
+    QJsonArray list;
+    for (const QJsonValue& v : open.value("invoices").toArray())
+        if (v.toObject().value("id").toString() != inv.id) list.append(v);
+    open.insert("invoices", list);
+    p.insert("invoices", open);
+    store(client, p);
+    addHistoryRow(client, QJsonObject{{"id", "provider-elsewhere"}, {"client_id", inv.client_id}, {"document_id", inv.id},
+                                      {"amount", inv.amount}, {"currency", "USD"}, {"status", "Paid"},
+                                      {"reference", "Card charge"}, {"paid_on", "2026-12-16"},
+                                      {"client_name", inv.client_name}});
+    desk->notice.clear();
+    load();
+    EXPECT_FALSE(desk->notice.contains("was marked paid")) << desk->notice.toStdString();
+}
+
+// A held decision is known by the state it leaves the request in: "done" and "decline" by its
+// status, a withdrawal by the request no longer waiting for the owner, whatever the service
+// names that state; a request still waiting says it was not recorded.
+TEST_F(PaymentsDesk, AHeldDecisionIsKnownByTheStateItLeavesTheRequestIn) {
+    signIn("u-2");
+    load();
+    desk->openRefundRequest(payment("pay-22"));
+    desk->refundAmountText = "100";
+    desk->refundReason = "Charged twice";
+    desk->submitRefundRequest();
+    idle();
+    PlazaRefundRequest mine;
+    for (const auto& r : desk->refunds->requests)
+        if (r.mine && r.status == "Requested") mine = r;
+    ASSERT_FALSE(mine.id.isEmpty());
+    const QByteArray withdraw = "/api/payments-terminal/refund-requests/" + mine.id.toUtf8() + "/withdraw";
+    {
+        SCOPED_TRACE("still waiting");
+        desk->openDecision(mine, "withdraw");
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", withdraw);
+        desk->decideRefund();
+        idle();
+        ASSERT_TRUE(desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)));
+        desk->notice.clear();
+        load();
+        EXPECT_FALSE(desk->notice.contains("no longer open")) << desk->notice.toStdString();
+        if (desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)))
+            desk->liftHold(PlazaPaymentsDesk::decisionHold(mine.id));  // a read after the grace would tell
+    }
+    {
+        SCOPED_TRACE("withdrawn, under the service's own name for it");
+        desk->openDecision(mine, "withdraw");
+        server.loseReplies("POST", withdraw, PlazaLostReply::drop);
+        desk->decideRefund();
+        idle();
+        ASSERT_TRUE(desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)));
+        QJsonObject p = stored(client);
+        QJsonObject refunds = p.value("refunds").toObject();
+        QJsonArray list = refunds.value("requests").toArray();
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i).toObject().value("id").toString() == mine.id) {
+                QJsonObject r = list.at(i).toObject();
+                EXPECT_EQ(r.value("status").toString(), "Withdrawn");
+                r.insert("status", "Cancelled by requester");
+                list.replace(i, r);
+            }
+        refunds.insert("requests", list);
+        p.insert("refunds", refunds);
+        store(client, p);
+        load();
+        EXPECT_FALSE(desk->isHeld(PlazaPaymentsDesk::decisionHold(mine.id)));
+        EXPECT_TRUE(desk->notice.contains("is no longer open; only")) << desk->notice.toStdString();
+        EXPECT_FALSE(desk->error.contains("was not recorded")) << desk->error.toStdString();
+    }
+}
+
+// Finishing a card entry whose card is kept on file may keep it twice: after a lost answer it is
+// not finished again until a read of the client's cards tells (the Refresh, or the sheet opened
+// again). A card not kept on file is only handed back: finishing it again holds nothing.
+TEST_F(PaymentsDesk, ACardKeptOnFileWhoseAnswerIsLostIsNotFinishedAgainUntilAReadShowsIt) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1004");  // a client without cards
+    const auto enter = [&](bool keep) {
+        desk->prepareCharge(inv);
+        settle([&] { return desk->chargeCards.has_value(); });
+        desk->saveCard = keep;
+        desk->startCardEntry();
+        idle();
+        EXPECT_TRUE(desk->pendingCardSessionID);
+        return "/api/payments-terminal/card-sessions/" + desk->pendingCardSessionID.value_or(QString()).toUtf8() + "/finish";
+    };
+    {
+        SCOPED_TRACE("kept on file");
+        const QByteArray finish = enter(true);
+        server.loseReplies("POST", finish, PlazaLostReply::drop);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 1);
+        EXPECT_FALSE(desk->error.isEmpty());
+        ASSERT_TRUE(desk->pendingCardSessionID);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 1) << "finished again before a read";
+        EXPECT_EQ(stored(client).value("cards").toObject().value(inv.client_id).toArray().size(), 1);
+        load();
+        EXPECT_TRUE(desk->notice.contains("was kept on file")) << desk->notice.toStdString();
+        EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+        EXPECT_FALSE(desk->pendingCardSessionID);
+        ASSERT_TRUE(desk->chargeCards);
+        ASSERT_EQ(desk->chargeCards->size(), 1);
+        EXPECT_EQ(desk->selectedCardID, desk->chargeCards->first().payment_profile_id);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 1);
+    }
+    {
+        SCOPED_TRACE("not kept on file");
+        const QByteArray finish = enter(false);
+        server.loseReplies("POST", finish, PlazaLostReply::drop);
+        desk->finishCardEntry();
+        idle();
+        EXPECT_TRUE(desk->holdNotices({QStringLiteral("payments.")}).isEmpty());
+        desk->finishCardEntry();
+        idle();
+        EXPECT_EQ(count("POST", finish), 2);
+        EXPECT_FALSE(desk->pendingCardSessionID);
+        ASSERT_TRUE(desk->chargeCards);
+        EXPECT_EQ(desk->selectedCardID, desk->chargeCards->first().payment_profile_id);
+    }
+}
+
+// Two desks on one client (the money home's sheet and the desk) start one card session at a
+// time for a client.
+TEST_F(PaymentsDesk, ACardSessionStartsOneAtATimeForAClient) {
+    signIn("u-1");
+    load();
+    PlazaPaymentsDesk other(client.api, [] {}, &urls, &clock);
+    other.load();
+    ASSERT_TRUE(waitUntil([&] { return !other.loadInFlight; }));
+    const PlazaOpenInvoice inv = invoice("c-1004");
+    for (PlazaPaymentsDesk* d : {desk.get(), &other}) {
+        d->prepareCharge(inv);
+        ASSERT_TRUE(waitUntil([&] { return d->chargeCards.has_value(); }));
+    }
+    server.delayReplies("POST", "/api/payments-terminal/card-sessions", 300);
+    desk->startCardEntry();
+    other.startCardEntry();
+    EXPECT_FALSE(other.error.isEmpty()) << "the second start says why it waits";
+    ASSERT_TRUE(waitUntil([&] { return !desk->busy && !other.busy; }));
+    EXPECT_EQ(count("POST", "/api/payments-terminal/card-sessions"), 1);
+    EXPECT_TRUE(desk->pendingCardSessionID);
+    EXPECT_FALSE(other.pendingCardSessionID);
+    other.startCardEntry();  // once the first has landed, it may start its own
+    ASSERT_TRUE(waitUntil([&] { return !other.busy; }));
+    EXPECT_EQ(count("POST", "/api/payments-terminal/card-sessions"), 2);
+}
+
+// A save clears only what it sent: a balance note typed while the save ran stays, with its form.
+// And the payment form opened again after its save did not go through keeps what was typed.
+TEST_F(PaymentsDesk, ASaveClearsOnlyWhatItSentAndAFormOpenedAgainKeepsWhatDidNotGoThrough) {
+    signIn("u-1");
+    load();
+    {
+        SCOPED_TRACE("the starting balance, its note changed while it was saved");
+        desk->startBalance("baseline");
+        desk->balanceAmount = "5,000";
+        desk->balanceNote = "Opening statement";
+        server.delayReplies("POST", "/api/external-balance/baseline", 300);
+        desk->saveBalance();
+        ASSERT_TRUE(desk->busy);
+        desk->balanceNote = "Opening statement, page 2";
+        idle();
+        EXPECT_EQ(desk->externalBalance->baseline->amount_cents, 500000);
+        EXPECT_EQ(desk->balanceMode, "baseline");
+        EXPECT_EQ(desk->balanceNote, "Opening statement, page 2");
+        // Unchanged, the form lets go of it.
+        desk->balanceNote = "Opening statement, page 2";
+        desk->saveBalance();
+        idle();
+        EXPECT_TRUE(desk->balanceMode.isEmpty());
+        EXPECT_TRUE(desk->balanceNote.isEmpty());
+    }
+    {
+        SCOPED_TRACE("a new payment refused, its form opened again");
+        desk->openPaymentForm(std::nullopt);
+        desk->formAmount = "120.00";
+        desk->formReference = "Zelle 4411";
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", "/api/payments");
+        desk->savePaymentForm();
+        idle();
+        EXPECT_FALSE(desk->paymentForm);
+        desk->openPaymentForm(std::nullopt);
+        EXPECT_EQ(desk->formAmount, "120.00");
+        EXPECT_EQ(desk->formReference, "Zelle 4411");
+        desk->savePaymentForm();
+        idle();
+        EXPECT_EQ(desk->notice, "Payment recorded.");
+        desk->openPaymentForm(std::nullopt);  // after it went through, a fresh form
+        EXPECT_TRUE(desk->formAmount.isEmpty());
+        EXPECT_TRUE(desk->formReference.isEmpty());
+        desk->paymentForm.reset();
+    }
+}
+
+// A write's reply closes the sheet it was sent from, never one opened for another record while
+// it was on its way.
+TEST_F(PaymentsDesk, AReplyClosesOnlyTheSheetItWasSentFrom) {
+    signIn("u-1");
+    load();
+    {
+        SCOPED_TRACE("the payment form");
+        desk->openPaymentForm(std::nullopt);
+        desk->formAmount = "120.00";
+        desk->formReference = "Zelle 4411";
+        server.delayReplies("POST", "/api/payments", 300);
+        desk->savePaymentForm();
+        ASSERT_TRUE(desk->busy);
+        desk->openPaymentForm(payment("pay-6"));
+        idle();
+        EXPECT_EQ(desk->notice, "Payment recorded.");
+        ASSERT_TRUE(desk->paymentForm);
+        ASSERT_TRUE(desk->paymentForm->editing);
+        EXPECT_EQ(desk->paymentForm->editing->id, "pay-6");
+        desk->paymentForm.reset();
+    }
+    {
+        SCOPED_TRACE("a refund made in Maverick");
+        desk->openExternalRefund(payment("provider-13"));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+        server.delayReplies("POST", "/api/payments-terminal/refund-requests", 300);
+        desk->recordExternalRefund();
+        ASSERT_TRUE(desk->busy);
+        desk->openExternalRefund(payment("provider-16"));
+        idle();
+        EXPECT_TRUE(desk->notice.startsWith("Recorded the ")) << desk->error.toStdString();
+        ASSERT_TRUE(desk->externalRefundPayment);
+        EXPECT_EQ(desk->externalRefundPayment->id, "provider-16");
+    }
+}
+
+// The balance form's own line says what the read after an unclear save found.
+TEST_F(PaymentsDesk, TheBalanceFormSaysWhatTheReadAfterAnUnclearSaveFound) {
+    signIn("u-1");
+    load();
+    desk->startBalance("baseline");
+    desk->balanceAmount = "5,000";
+    desk->balanceNote = "Opening statement";
+    server.loseReplies("POST", "/api/external-balance/baseline", PlazaLostReply::drop);
+    desk->saveBalance();
+    idle();
+    EXPECT_TRUE(desk->balanceError.endsWith(" Refresh to see whether it was saved.")) << desk->balanceError.toStdString();
+    desk->balanceNote = "Opening statement, corrected";  // typed since: the form keeps it
+    load();
+    EXPECT_TRUE(desk->notice.contains("was saved; only")) << desk->notice.toStdString();
+    EXPECT_TRUE(desk->balanceError.isEmpty()) << desk->balanceError.toStdString();
+    EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+    EXPECT_EQ(desk->balanceNote, "Opening statement, corrected");
+}
+
+// Marking an invoice paid settles its held charge only once the marking is done or a read finds
+// it: a marking the service refuses, or whose answer is lost as well, leaves "Charge card" off,
+// and a read that finds the invoice gone says it was marked paid, not that a charge went through.
+TEST_F(PaymentsDesk, AMarkingRefusedOrLostLeavesTheHeldChargeHeld) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1002");
+    const QByteArray charge = "/api/payments-terminal/charge";
+    const QByteArray record = "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record";
+    const auto pressCharge = [&] {
+        desk->prepareCharge(inv);
+        settle([&] { return desk->chargeCards.has_value(); });
+        desk->chargeStep = "Review";
+        desk->charge();
+        idle();
+    };
+    const auto markPaid = [&] {
+        desk->openMarkPaid(inv);
+        desk->reference = "Check 1043";
+        desk->recordInvoicePayment();
+        idle();
+    };
+    const auto chargeHeld = [&] {
+        EXPECT_TRUE(desk->uncertainInvoiceIDs().contains(inv.id));
+        EXPECT_FALSE(desk->canCharge(inv));
+    };
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", charge);
+    pressCharge();
+    ASSERT_EQ(count("POST", charge), 1);
+    chargeHeld();
+
+    {
+        SCOPED_TRACE("the marking refused");
+        server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("Ledger is locked.")), "POST", record);
+        markPaid();
+        EXPECT_EQ(count("POST", record), 1);
+        EXPECT_EQ(desk->error, "Ledger is locked.");
+        chargeHeld();
+        load();
+        chargeHeld();
+        pressCharge();
+        EXPECT_EQ(count("POST", charge), 1) << "a second charge after a refused marking";
+    }
+    {
+        SCOPED_TRACE("the marking's answer lost before the service saw it");
+        server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", record);
+        markPaid();
+        EXPECT_EQ(count("POST", record), 2);
+        chargeHeld();
+        load();
+        ASSERT_TRUE(desk->selectedInvoice()) << "the invoice is still open";
+        chargeHeld();
+        pressCharge();
+        EXPECT_EQ(count("POST", charge), 1) << "a second charge after a lost marking";
+    }
+    {
+        SCOPED_TRACE("the marking done, its answer lost");
+        if (desk->isHeld(PlazaPaymentsDesk::markPaidHold(inv.id))) desk->liftHold(PlazaPaymentsDesk::markPaidHold(inv.id));
+        server.loseReplies("POST", record, PlazaLostReply::drop);
+        markPaid();
+        EXPECT_EQ(count("POST", record), 3);
+        chargeHeld();
+        desk->notice.clear();
+        load();
+        EXPECT_FALSE(desk->selectedInvoice());
+        EXPECT_TRUE(desk->uncertainInvoiceIDs().isEmpty());
+        EXPECT_FALSE(desk->isHeld(PlazaPaymentsDesk::markPaidHold(inv.id)));
+        EXPECT_TRUE(desk->notice.contains("was marked paid")) << desk->notice.toStdString();
+        EXPECT_FALSE(desk->notice.contains("went through")) << desk->notice.toStdString();
+    }
+    EXPECT_EQ(count("POST", charge), 1);
 }
 
 // A reload that changes the invoice while the hosted card entry runs is followed once it ends:

@@ -719,7 +719,7 @@ TEST_F(PortalsModel, AReadRightAfterATimeOutDoesNotLetTheAddGoAgain) {
         15000));
     EXPECT_TRUE(s().actionError.startsWith(QStringLiteral("The work entry was not logged. You can log it again.")))
         << s().actionError.toStdString();
-    EXPECT_TRUE(s().actionError.contains(QStringLiteral("The gateway timed out."))) << "the service's reason";
+    EXPECT_FALSE(s().actionError.contains(QStringLiteral("The gateway timed out."))) << "a gateway's words are no reason of the service's";
     EXPECT_EQ(s().workTitle, QStringLiteral("Wrote a page"));
     runTask(model->createWork("pa1"));
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 2);

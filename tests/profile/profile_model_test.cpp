@@ -55,6 +55,8 @@ protected:
 
     void SetUp() override {
         client.signIn();
+        // This service is done with a request whose answer it lost: a read at once tells.
+        client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));
         server.route("GET", "/api/rir360/clients/:id", [this](const PlazaHttpRequest& r) {
             if (onProfile) return onProfile(r);
             auto reply = PlazaHttpResponse::json(profileJson(clientOf(r), "Client " + clientOf(r)));
@@ -367,7 +369,13 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     model->startActivity(CustomerModel::Activity::call);
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
-    model->acknowledgeUnclear();
+    // A read can tell: "I checked" is not offered for it and does not lift it; the read does.
+    ASSERT_EQ(model->held().size(), 1);
+    EXPECT_FALSE(model->held().first().liftable);
+    model->liftHeld(model->held().first().key);
+    EXPECT_TRUE(model->refused(CustomerModel::Write::call));
+    runTask(model->load());
+    EXPECT_FALSE(model->refused(CustomerModel::Write::call));
 
     // A clear success closes the form and refreshes the activity; the body goes out trimmed.
     server.route("POST", "/api/rir360/clients/:id/notes", [](const PlazaHttpRequest&) {
@@ -434,9 +442,9 @@ TEST_F(ProfileModel, OnlyWritesTellTheBoardTheRecordChanged) {
 
 // Every form of an unclear answer (a dropped connection, a gateway failure, an unreadable 2xx) to
 // a note, a call or an upload, while the client's record cannot be read to tell: the sheet says
-// so; the same write is refused (reopening the form and saving, a Refresh in between) until the
-// user has checked; a write of another kind still goes out. One write reaches the service until
-// then.
+// so; the same write is refused (reopening the form and saving, a Refresh in between) until a
+// read tells or, where none can, the user has checked; a write of another kind still goes out.
+// One write reaches the service until then.
 TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     int notes = 0, events = 0, uploads = 0;
     server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
@@ -514,8 +522,16 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
         runTask(model->load());
         EXPECT_TRUE(model->refused(CustomerModel::Write::upload));
 
-        // Once checked, the user may write again.
-        model->acknowledgeUnclear();
+        // A read tells that the note did not happen; the call and the upload went out while the
+        // sheet showed no activity and no files, so no read can tell them: the user lifts each
+        // once they have looked. Then the user may write again.
+        runTask(model->load());
+        EXPECT_FALSE(model->refused(CustomerModel::Write::note));
+        ASSERT_EQ(model->held().size(), 2);
+        for (const CustomerModel::Held& h : model->held()) {
+            EXPECT_TRUE(h.liftable) << h.key.toStdString();
+            model->liftHeld(h.key);
+        }
         EXPECT_TRUE(model->unclearNotice().isEmpty());
         saveNote();
         runTask(model->addFile(QStringLiteral("plan.txt"), plan));
@@ -524,9 +540,70 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     }
 }
 
+// "I checked" lifts only a hold no read can tell about, and only the one it is pressed for: an
+// upload sent before the files were read (nothing tells it from an older file) is lifted; the
+// note beside it, which the activity will tell, stays, and so does a hold of another client.
+TEST_F(ProfileModel, ICheckedLiftsOnlyTheUntoldHoldItIsShownFor) {
+    int notes = 0, uploads = 0;
+    server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
+        ++notes;
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    server.route("POST", "/api/items/:id/files", [&](const PlazaHttpRequest&) {
+        ++uploads;
+        return PlazaHttpResponse::json(QJsonObject{{"id", "f9"}});
+    });
+    auto other = make({linked("c2")});
+    runTask(other->load());
+    server.loseReplies("POST", "/api/rir360/clients/c2/notes", PlazaLostReply::unreadable, 1);
+    nextReadFails("c2");
+    other->startActivity(CustomerModel::Activity::note);
+    other->setActivityBody(QStringLiteral("Elsewhere"));
+    runTask(other->saveActivity());
+    ASSERT_EQ(other->held().size(), 1);
+
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    server.loseReplies("POST", "/api/rir360/clients/c1/notes", PlazaLostReply::unreadable, 1);
+    nextReadFails();
+    model->startActivity(CustomerModel::Activity::note);
+    model->setActivityBody(QStringLiteral("Renewal call booked"));
+    runTask(model->saveActivity());
+    nextReadFails();
+    runTask(model->load());
+    ASSERT_FALSE(model->profile());
+    server.loseReplies("POST", "/api/items/c1/files", PlazaLostReply::unreadable, 1);
+    nextReadFails();
+    runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));  // the files were never read
+    ASSERT_EQ(uploads, 1);
+    ASSERT_EQ(notes, 2);
+    const QList<CustomerModel::Held> held = model->held();
+    ASSERT_EQ(held.size(), 2);
+    const auto keyOf = [&](const char* stem) {
+        for (const auto& h : held)
+            if (h.key.contains(QLatin1String(stem))) return h;
+        ADD_FAILURE() << stem;
+        return CustomerModel::Held{};
+    };
+    EXPECT_FALSE(keyOf("/note").liftable);
+    EXPECT_TRUE(keyOf("/upload/").liftable);
+
+    model->liftHeld(keyOf("/note").key);
+    model->liftHeld(other->held().first().key);  // another client's: not this sheet's to lift
+    EXPECT_EQ(model->held().size(), 2);
+    EXPECT_EQ(other->held().size(), 1);
+    model->liftHeld(keyOf("/upload/").key);
+    EXPECT_FALSE(model->refused(CustomerModel::Write::upload));
+    EXPECT_TRUE(model->refused(CustomerModel::Write::note));
+    EXPECT_EQ(other->held().size(), 1);
+    runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+    runTask(model->saveActivity());
+    EXPECT_EQ(uploads, 2);
+    EXPECT_EQ(notes, 2);
+}
+
 // The hold outlives the sheet: a sheet opened again for the client, also after the first one
-// closed while the note went out, refuses the same note and shows the notice until a read tells
-// or the user has checked.
+// closed while the note went out, refuses the same note and shows the notice until a read tells.
 TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
     int notes = 0;
     server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
@@ -570,15 +647,16 @@ TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
         again->go(QStringLiteral("c1"));
         runTask(again->load());
         EXPECT_EQ(again->unclearNotice(), notice);
-        again->acknowledgeUnclear();
+        runTask(again->load());
+        EXPECT_TRUE(again->unclearNotice().isEmpty());
         runTask(saveNote(*again));
         EXPECT_EQ(notes, 2);
     }
 }
 
 // A record change whose answer is lost while the record cannot be read to tell: the sheet says it
-// may have been saved, keeps what was typed, and sends the same change no more until the user
-// has checked.
+// may have been saved, keeps what was typed, and sends the same change no more until a read
+// tells.
 TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
     const auto patches = [&] {
         int n = 0;
@@ -602,7 +680,7 @@ TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
         runTask(model->saveDetails(QStringLiteral("New name"), {}));
         runTask(model->changeStatus(QStringLiteral("Paused")));
         EXPECT_EQ(patches(), 1);
-        model->acknowledgeUnclear();
+        runTask(model->load());  // the record shows the old value: it was not saved
         runTask(model->saveDetails(std::nullopt, {{"ph", "512 555 0199"}}));
         EXPECT_EQ(patches(), 2);
     }

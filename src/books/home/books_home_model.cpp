@@ -80,6 +80,14 @@ const QList<PlazaBooksHomeModel::InvoiceFilter>& PlazaBooksHomeModel::invoiceFil
 PlazaBooksHomeModel::PlazaBooksHomeModel(PlazaAPI& api, std::function<void()> signedOut, PlazaClock* clock, QObject* parent)
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_clock(clock) {
     derive();
+    // A status read showed that a connect or disconnect whose answer was lost did not happen:
+    // the card says so in the holds' words (the link as it stands is the status read itself).
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& r) {
+        if (r.key != connectHoldKey() || r.happened) return;
+        m_mercuryError = r.text;
+        emit mercuryChanged();
+        emit dataChanged();
+    });
 }
 
 PlazaBooksHomeModel::~PlazaBooksHomeModel() = default;
@@ -474,7 +482,7 @@ QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
         m_mercuryStatus = connected.value;
         m_mercury.reset();
         derive();
-        emit tokenAccepted();
+        emit tokenAccepted(trimmed);
         emit dataChanged();
         co_await loadMercury(true);
         if (!self) co_return;
@@ -512,8 +520,7 @@ QCoro::Task<void> PlazaBooksHomeModel::disconnectMercury() {
     }
     QPointer<PlazaBooksHomeModel> self(this);
     ++m_mercuryGeneration;
-    const auto status =
-        co_await plazaSettle(m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("DELETE")));
+    const auto status = co_await plazaSettle(::disconnectMercury(m_api));
     const PlazaWriteFlight::Landing landing = flight.land(status.failure);
     if (!self) co_return;
     switch (landing) {

@@ -135,8 +135,9 @@ signals:
     void pageChanged();
     // A Mercury action started or ended.
     void mercuryChanged();
-    // The token field should be emptied (a connect succeeded).
-    void tokenAccepted();
+    // A connect of `sent` (the trimmed token) succeeded: the token field lets go of it (a token
+    // typed there meanwhile stays).
+    void tokenAccepted(const QString& sent);
 
 private:
     void derive();

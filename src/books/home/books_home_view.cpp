@@ -415,7 +415,9 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     plaza::ui::onThemeChange(m_token, [this] { m_token->setStyleSheet(plaza::ui::fieldStyleSheet()); });
     m_token->hide();
     connect(m_token, &QLineEdit::returnPressed, this, [this] { startConnect(); });
-    connect(m_model, &HomeModel::tokenAccepted, m_token, &QLineEdit::clear);
+    connect(m_model, &HomeModel::tokenAccepted, m_token, [this](const QString& sent) {
+        if (m_token->text().trimmed() == sent) m_token->clear();
+    });
 
     m_transactionList = new PlazaBooksRowList(QStringLiteral("Transactions"), this);
     m_transactionList->hide();
