@@ -10,6 +10,8 @@
 #include "api/team.h"
 #include "api/write_holds.h"
 #include "api/write_seen.h"
+#include "chat/chat_writes.h"
+#include "screenkit/settle.h"
 #include "crm/crm_edit.h"
 #include "platform/plugin_library.h"
 
@@ -23,21 +25,9 @@ bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSign
 
 QString newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-// The calling lines as the settings read shows them: one record per employee.
-const QString kCallLines = QStringLiteral("calls.settings");
-
-// The user's calling line saved as `cell`: the settings read shows it on the user's own entry.
-PlazaWrite cellWrite(const QString& user, const QString& cell) {
-    PlazaWrite w;
-    w.key = QStringLiteral("calls.cell/") + user;
-    w.shows = PlazaWrite::Shows::set;
-    w.list = kCallLines;
-    w.record = user;
-    w.match = QJsonObject{{QStringLiteral("cell"), cell}};
-    w.notice = QStringLiteral("Your calling line may have been saved: Plaza's answer was lost.");
-    w.missed = QStringLiteral("Your calling line was not saved. You can save it again.");
-    return w;
-}
+// The user's calling line saved as `cell`: the save sets the line whole, so a repeat sets the
+// same and an unclear answer holds nothing (the next settings read shows what the line is).
+PlazaWrite cellWrite(const QString& user) { return PlazaWrite::harmless(QStringLiteral("calls.cell/") + user); }
 
 struct CallsAndSettings {
     QList<PlazaCustomerCall> calls;
@@ -281,8 +271,7 @@ PlazaCallsEmptyText PlazaPhonePaneModel::emptyText() const {
 
 void PlazaPhonePaneModel::load() {
     PlazaCancellation* cancel = m_load.cancellation();
-    const quint64 stamp = m_api.holds().readStarted();
-    m_load.run(callsAndSettings(m_api, cancel), [this, stamp](CallsAndSettings reply) {
+    m_load.run(callsAndSettings(m_api, cancel), [this](CallsAndSettings reply) {
         m_calls = std::move(reply.calls);
         m_settings = std::move(reply.settings);
         const std::optional<PlazaCallEmployee> me = m_settings->mine();
@@ -291,13 +280,6 @@ void PlazaPhonePaneModel::load() {
         m_cellFilled = me ? me->cell.value_or(QString()) : QString();
         if (!edited) m_cell = m_cellFilled;
         m_error.clear();
-        // The settings tell about a calling line held: not saved, what was typed comes back
-        // (unless the user typed on since).
-        for (const PlazaWriteReading& r : plazaReadList(m_api.holds(), kCallLines, stamp, m_settings->employees)) {
-            if (!r.happened && me && r.write.record == me->id && !edited) m_cell = r.write.match.value(QStringLiteral("cell")).toString();
-            m_error = r.text;
-        }
-        if (me && m_api.holds().isHeld(cellWrite(me->id, QString()).key)) m_error = m_api.holds().held(cellWrite(me->id, QString()).key)->notice;
     });
 }
 
@@ -323,10 +305,15 @@ void PlazaPhonePaneModel::saveCell() {
 
 QCoro::Task<void> PlazaPhonePaneModel::runSave(QPointer<PlazaPhonePaneModel> self, PlazaCallEmployee mine, QString cell) {
     PlazaAPI& api = self->m_api;
-    // It sets the line, so saving it again does no harm: the flight only keeps one on its way
-    // and holds one whose answer was lost until the settings read shows it.
-    api.holds().release(cellWrite(mine.id, cell).key);
-    PlazaWriteFlight flight(api.holds(), cellWrite(mine.id, cell));
+    // It sets the line whole, so saving it again does no harm: one save at a time, and an
+    // unclear answer holds nothing (it shows as a failure; the user may save again).
+    PlazaWriteFlight flight(api.holds(), cellWrite(mine.id));
+    if (!flight) {
+        self->m_busy = false;
+        self->m_error = flight.refusal();
+        emit self->changed();
+        co_return;
+    }
     std::optional<PlazaCallSettings> saved;
     std::exception_ptr error;
     try {
@@ -334,21 +321,13 @@ QCoro::Task<void> PlazaPhonePaneModel::runSave(QPointer<PlazaPhonePaneModel> sel
     } catch (...) {
         error = std::current_exception();
     }
-    const PlazaWriteFlight::Landing landing = flight.land(error);
+    flight.land(error);
     if (!self) co_return;
     if (saved) {
         self->m_settings = std::move(saved);
         // The field held what was sent: it takes the saved line from the reload. A correction
         // typed meanwhile differs from it and stays.
         self->m_cellFilled = cell;
-        self->m_busyUntilLoaded = true;
-        emit self->changed();
-        self->load();
-        co_return;
-    }
-    if (landing == PlazaWriteFlight::Landing::unclear) {
-        // The settings read now shows whether the line was saved.
-        self->m_error = flight.write().notice;
         self->m_busyUntilLoaded = true;
         emit self->changed();
         self->load();
@@ -380,6 +359,8 @@ PlazaCallBookModel::PlazaCallBookModel(PlazaAPI& api, std::function<void()> sign
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(8000);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] { setNotice({}); });
+    // Any screen's read may tell about a team call's room or link.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaCallBookModel::applyReading);
 }
 
 void PlazaCallBookModel::setMode(PlazaCallMode mode) {
@@ -414,6 +395,9 @@ QString PlazaCallBookModel::searchPlaceholder() const {
 
 void PlazaCallBookModel::load(bool force) {
     const PlazaCallMode mode = m_mode;
+    // Each arrival and each "Try again" also reads what tells the team calls' held rooms and
+    // links, once the book is in (its success empties the banner; what the read found stays).
+    if (mode == PlazaCallMode::team && (force || !m_loadedModes.contains(mode))) m_readHeldAfterLoad = true;
     if (!force && m_loadedModes.contains(mode)) return;
     PlazaLoad& load = loadOf(mode);
     if (!force && load.isLoading()) return;
@@ -451,6 +435,10 @@ void PlazaCallBookModel::loadStateChanged(PlazaCallMode mode) {
     PlazaLoad& load = loadOf(mode);
     if (load.state() == PlazaLoad::State::failed) m_error = load.errorText();
     emit changed();
+    if (mode == PlazaCallMode::team && !load.isLoading() && m_readHeldAfterLoad) {
+        m_readHeldAfterLoad = false;
+        readHeld();
+    }
 }
 
 void PlazaCallBookModel::call(const PlazaCallBookEntry& entry) const { m_links.call(entry.phone); }
@@ -477,39 +465,166 @@ void PlazaCallBookModel::video(const PlazaCallBookEntry& entry) {
     runVideo(this, entry);
 }
 
+namespace {
+
+// The team call's writes for one teammate: the meeting (no hold: see runVideo) and the link's
+// message in the direct room. The direct room is the chat's own write (ChatWrites::direct), so
+// the chat page and the call book ask the same hold for the same person.
+QString meetKey(const QString& person) { return QStringLiteral("calls.meet/") + person; }
+QString linkKey(const QString& person) { return QStringLiteral("calls.meet.link/") + person; }
+const QString kLinkPrefix = QStringLiteral("calls.meet.link/");
+const QString kDirectPrefix = QStringLiteral("chat.direct/");
+
+QString firstNameOf(const QString& name) {
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    return words.isEmpty() ? name : words.first();
+}
+
+// Held writes the call book sent carry these in their detail.
+const QString kLink = QStringLiteral("link");
+const QString kMeeting = QStringLiteral("meeting");
+const QString kFirst = QStringLiteral("first");
+const QString kPerson = QStringLiteral("person");
+const QString kRoom = QStringLiteral("room");
+
+// The link's message in `room`, posted by `me` with `nonce`; `before`: the room's messages when
+// it was sent.
+PlazaWrite linkWrite(const QString& person, const QString& first, const QString& room, const QString& me,
+                     const QString& text, const QString& linkText, const QString& meeting, const QStringList& before,
+                     const QString& nonce) {
+    PlazaWrite w;
+    w.key = linkKey(person);
+    w.shows = PlazaWrite::Shows::made;
+    w.list = ChatWrites::messagesList(room);
+    w.match = QJsonObject{{QStringLiteral("user_id"), me}, {QStringLiteral("body"), text}, {QStringLiteral("file_names"), QJsonArray()}};
+    w.before = before;
+    w.requestKey = nonce;
+    w.notice = QStringLiteral("The link may have reached ") + first +
+               QStringLiteral(": Plaza's answer was lost. It is not posted again until your DM with ") + first +
+               QStringLiteral(" shows whether it arrived. Copy it from the browser: ") + linkText;
+    w.happened = QStringLiteral("Google Meet open. The link reached ") + first +
+                 QStringLiteral(" before Plaza's answer was lost: it is in your DM with ") + first + QStringLiteral(".");
+    w.missed = QStringLiteral("The link didn't reach ") + first +
+               QStringLiteral(". Start the video call again to post it, or copy it from the browser: ") + linkText;
+    w.detail = QJsonObject{{kPerson, person}, {kFirst, first}, {kRoom, room}, {kLink, linkText}, {kMeeting, meeting}};
+    return w;
+}
+
+}  // namespace
+
+QString PlazaCallBookModel::roomFoundText(const QString& firstName, const QString& link) {
+    return QStringLiteral("The DM with ") + firstName +
+           QStringLiteral(" was started before Plaza's answer was lost, but the link was not posted. Start the video call "
+                          "again to post it, or copy it from the browser: ") +
+           link;
+}
+
+void PlazaCallBookModel::applyReading(const PlazaWriteReading& reading) {
+    const PlazaWrite& w = reading.write;
+    if (w.key.startsWith(kDirectPrefix)) {
+        const QString person = ChatWrites::personOf(w);
+        // The room a lost answer made is where the next link goes, whichever page asked for it.
+        if (reading.happened && !reading.id.isEmpty()) m_directRooms.insert(person, reading.id);
+        if (!w.detail.contains(kLink)) return;  // another page's direct message: not this book's to tell
+        // The next press asks for the same meeting, so it posts the same link.
+        if (!m_meetKeys.contains(person)) m_meetKeys.insert(person, w.detail.value(kMeeting).toString());
+        m_error = reading.happened ? roomFoundText(w.detail.value(kFirst).toString(), w.detail.value(kLink).toString())
+                                   : reading.text;
+        emit changed();
+        return;
+    }
+    if (!w.key.startsWith(kLinkPrefix)) return;
+    const QString person = w.detail.value(kPerson).toString();
+    const QString meeting = w.detail.value(kMeeting).toString();
+    if (reading.happened) {
+        if (m_meetKeys.value(person) == meeting) m_meetKeys.remove(person);
+        m_error.clear();
+        setNotice(reading.text);
+    } else {
+        if (!m_meetKeys.contains(person)) m_meetKeys.insert(person, meeting);
+        m_error = reading.text;
+    }
+    emit changed();
+}
+
+void PlazaCallBookModel::readHeld() {
+    PlazaWriteHolds& holds = m_api.holds();
+    if (holds.heldUnder(kDirectPrefix).isEmpty() && holds.heldUnder(kLinkPrefix).isEmpty()) return;
+    ++m_checking;
+    emit changed();
+    runReadHeld(this);
+}
+
+QCoro::Task<void> PlazaCallBookModel::runReadHeld(QPointer<PlazaCallBookModel> self) {
+    PlazaAPI& api = self->m_api;
+    QPointer<PlazaWriteHolds> holds(&api.holds());
+    std::exception_ptr error;
+    try {
+        // The room list tells the direct rooms held, each room's messages the links held there.
+        if (!holds->heldUnder(kDirectPrefix).isEmpty()) {
+            const quint64 stamp = holds->readStarted();
+            const QList<PlazaRoom> listed = co_await rooms(api);
+            if (holds) holds->read(ChatWrites::roomsList(), stamp, ChatWrites::seenRooms(listed));
+        }
+        QStringList roomsRead;
+        for (const QString& key : holds ? holds->heldUnder(kLinkPrefix) : QStringList()) {
+            const auto held = holds ? holds->held(key) : std::nullopt;
+            const QString room = held ? held->write.detail.value(kRoom).toString() : QString();
+            if (room.isEmpty() || roomsRead.contains(room)) continue;
+            roomsRead.append(room);
+            const quint64 stamp = holds->readStarted();
+            const PlazaMessagePage page = co_await messages(api, room);
+            if (holds) holds->read(ChatWrites::messagesList(room), stamp, ChatWrites::seenMessages(page.messages));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    --self->m_checking;
+    if (isSignedOut(error)) {
+        if (self->m_signedOut) self->m_signedOut();
+    } else if (error && !isCancellation(error)) {
+        self->m_error = errorDescription(error);
+    }
+    emit self->changed();
+}
+
 QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self, PlazaCallBookEntry entry) {
     PlazaAPI& api = self->m_api;
     PlazaWriteHolds& holds = api.holds();
-    const QDateTime start = self->m_now ? self->m_now() : QDateTime::currentDateTimeUtc();
-    // A meeting, or its link, whose answer was lost, asked for by this book or one open before
-    // it: sent again under the same keys, so the service answers with the meeting (and the
-    // message) it made the first time instead of making a second. The holds let go of them as
-    // they are sent again; the service's answer to the repeat settles them.
-    const QString meetHold = QStringLiteral("calls.meet/") + entry.id;
-    const QString linkHold = QStringLiteral("calls.meet.link/") + entry.id;
-    QString key = self->m_meetKeys.value(entry.id);
-    QString nonce;
-    if (const auto held = holds.held(meetHold); held && !held->write.requestKey.isEmpty()) key = held->write.requestKey;
-    if (const auto held = holds.held(linkHold); held && !held->write.requestKey.isEmpty()) {
-        nonce = held->write.requestKey;
-        key = held->write.detail.value(QStringLiteral("meeting")).toString();
-    }
-    if (key.isEmpty()) {
-        key = newUUID();
-        self->m_meetKeys.insert(entry.id, key);
-    }
-    if (nonce.isEmpty()) nonce = newUUID();
-    holds.release(meetHold);
-    holds.release(linkHold);
+    const QString person = entry.id;
+    const QString firstName = firstNameOf(entry.name);
+    const auto end = [&self](QString error) {
+        if (!error.isEmpty()) self->m_error = std::move(error);
+        self->m_joining.reset();
+        emit self->changed();
+    };
 
-    PlazaWrite meeting;
-    meeting.key = meetHold;
-    meeting.shows = PlazaWrite::Shows::nothing;  // no read here shows the calendar; the key does
-    meeting.requestKey = key;
-    meeting.notice = QStringLiteral("The meeting may have been made: Plaza's answer was lost. Start the video call again: "
-                                    "Plaza is asked for the same meeting, not a new one.");
-    PlazaWriteFlight meetFlight(holds, meeting);
-    if (!meetFlight) co_return;
+    // A room or a link with this teammate on its way or held (from this book or another screen):
+    // no new meeting; a read tells whether the held one was made.
+    for (const QString& key : {ChatWrites::directKey(person), linkKey(person)}) {
+        if (holds.canSend(key)) continue;
+        const bool held = holds.isHeld(key);
+        end(held ? holds.held(key)->notice : holds.refusal(key));
+        if (held) self->readHeld();
+        co_return;
+    }
+
+    const QDateTime start = self->m_now ? self->m_now() : QDateTime::currentDateTimeUtc();
+    // The meeting is kept under its idempotency key until its link is posted, so a press after a
+    // failed attempt asks the service for the same event (which it recognises by the key). It
+    // holds nothing: a second event in the user's own calendar, with no one invited and no
+    // updates sent, reaches no one (a press after a failure makes one where the key is not known).
+    QString key = self->m_meetKeys.value(person);
+    if (key.isEmpty()) {
+        key = self->m_newMeetingKey ? self->m_newMeetingKey() : newUUID();
+        self->m_meetKeys.insert(person, key);
+    }
+    PlazaWriteFlight meetFlight(holds, PlazaWrite::harmless(meetKey(person)));
+    if (!meetFlight) {
+        end(meetFlight.refusal());
+        co_return;
+    }
     const qint64 startMs = start.toMSecsSinceEpoch();
     const QJsonObject params{{QStringLiteral("title"), PlazaTeamMeet::eventTitle(entry.name)},
                              {QStringLiteral("startMs"), startMs},
@@ -531,7 +646,6 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
     } catch (...) {
         error = std::current_exception();
     }
-    // Held on the client before anything else: the book may be gone.
     const PlazaWriteFlight::Landing landing = meetFlight.land(error);
     if (!error && !link) error = std::make_exception_ptr(PlazaAPIError::server(QStringLiteral("Google Calendar didn't return a Meet link.")));
     if (!self) co_return;
@@ -542,50 +656,97 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
             self->m_error = QStringLiteral("Couldn't start a Google Meet: ") + errorDescription(error) +
                             QStringLiteral(" Connect Google Calendar in Calendar, then try again.");
         }
-        self->m_joining.reset();
-        emit self->changed();
+        end({});
         co_return;
     }
-    // The meeting exists: the next press with this teammate is a new meeting, unless its link's
-    // answer is lost below (its hold keeps the meeting's key).
-    self->m_meetKeys.remove(entry.id);
     self->m_links.open(*link);
-    const QStringList words = entry.name.split(u' ', Qt::SkipEmptyParts);
-    const QString firstName = words.isEmpty() ? entry.name : words.first();
     const QString linkText = link->toString(QUrl::FullyEncoded);
     const QString text = QStringLiteral("\U0001F4F9 Join me on Google Meet: ") + linkText;
-    PlazaWrite post;
-    post.key = linkHold;
-    post.shows = PlazaWrite::Shows::nothing;  // the page reads no messages; the nonce does
-    post.requestKey = nonce;
-    post.detail = QJsonObject{{QStringLiteral("meeting"), key}};
-    post.notice = QStringLiteral("The link may have reached ") + firstName + QStringLiteral(": Plaza's answer was lost.");
-    PlazaWriteFlight postFlight(holds, post);
+    const QString me = api.session() ? api.session()->id : QString();
+    const auto notReached = [&](const std::exception_ptr& failure, PlazaWriteFlight::Landing how) {
+        if (how == PlazaWriteFlight::Landing::signedOut || isSignedOut(failure)) {
+            if (self->m_signedOut) self->m_signedOut();
+            end({});
+        } else if (how == PlazaWriteFlight::Landing::unclear) {
+            // The room or the message may be there already: say so rather than that it is not.
+            end(QStringLiteral("The Meet is open, but the link may not have reached ") + firstName + QStringLiteral(": ") +
+                plazaFailureCause(errorDescription(failure)) + QStringLiteral(" Check your DM with ") + firstName +
+                QStringLiteral(", or copy it from the browser: ") + linkText);
+        } else if (how == PlazaWriteFlight::Landing::cancelled || isCancellation(failure)) {
+            end({});
+        } else {
+            end(QStringLiteral("The Meet is open, but the link didn't reach ") + firstName + QStringLiteral(": ") +
+                errorDescription(failure) + QStringLiteral(" Copy it from the browser: ") + linkText);
+        }
+    };
+
+    // The direct room: one a read showed a lost answer had made, else asked for, with the room
+    // list as it is now noted so that a read can tell a room this request made from an older one.
+    QString room = self->m_directRooms.value(person);
+    if (room.isEmpty()) {
+        std::optional<QList<PlazaRoom>> listed;
+        const quint64 stamp = holds.readStarted();
+        try {
+            listed = co_await rooms(api);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self) co_return;
+        if (!listed) {
+            notReached(error, PlazaWriteFlight::Landing::refused);
+            co_return;
+        }
+        if (holds.holdsOn(ChatWrites::roomsList())) holds.read(ChatWrites::roomsList(), stamp, ChatWrites::seenRooms(*listed));
+        room = self->m_directRooms.value(person);
+        if (room.isEmpty()) {
+            PlazaWrite direct = ChatWrites::direct(person, entry.name, plazaIdsOf(*listed));
+            direct.detail.insert(kLink, linkText);
+            direct.detail.insert(kMeeting, key);
+            direct.detail.insert(kFirst, firstName);
+            PlazaWriteFlight roomFlight(holds, direct);
+            if (!roomFlight) {
+                end(roomFlight.refusal());
+                co_return;
+            }
+            auto [created, failure] = co_await plazaSettle(createDirectRoom(api, person));
+            const PlazaWriteFlight::Landing madeRoom = roomFlight.land(failure);
+            if (!self) co_return;
+            if (failure) {
+                notReached(failure, madeRoom);
+                co_return;
+            }
+            room = created->id;
+        }
+    }
+
+    // The link's message, with the room's messages as they are now noted (an older message with
+    // the same link is not this one).
+    std::optional<PlazaMessagePage> page;
     try {
-        // The service finds the direct room with the teammate again whenever it is asked for.
-        const PlazaCreatedID room = co_await createDirectRoom(api, entry.id);
-        co_await send(api, text, room.id, nonce);
+        page = co_await messages(api, room);
     } catch (...) {
         error = std::current_exception();
     }
-    const PlazaWriteFlight::Landing posted = postFlight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (posted == PlazaWriteFlight::Landing::signedOut) {
-            if (self->m_signedOut) self->m_signedOut();
-        } else if (posted == PlazaWriteFlight::Landing::unclear) {
-            // The message may be in the DM already: say so rather than that it is not.
-            self->m_error = QStringLiteral("The Meet is open, but the link may not have reached ") + firstName +
-                            QStringLiteral(": ") + plazaFailureCause(errorDescription(error)) + QStringLiteral(" Check your DM with ") + firstName +
-                            QStringLiteral(", or copy it from the browser: ") + linkText;
-        } else if (posted != PlazaWriteFlight::Landing::cancelled) {
-            self->m_error = QStringLiteral("The Meet is open, but the link didn't reach ") + firstName + QStringLiteral(": ") +
-                            errorDescription(error) + QStringLiteral(" Copy it from the browser: ") + linkText;
-        }
-        self->m_joining.reset();
-        emit self->changed();
+    if (!page) {
+        notReached(error, PlazaWriteFlight::Landing::refused);
         co_return;
     }
+    PlazaWriteFlight postFlight(holds, linkWrite(person, firstName, room, me, text, linkText, key,
+                                                 plazaIdsOf(page->messages), newUUID()));
+    if (!postFlight) {
+        end(postFlight.refusal());
+        co_return;
+    }
+    auto [posted, failure] = co_await plazaSettle(send(api, text, room, postFlight.write().requestKey));
+    const PlazaWriteFlight::Landing sent = postFlight.land(failure);
+    if (!self) co_return;
+    if (failure) {
+        notReached(failure, sent);
+        co_return;
+    }
+    // Posted: the next press with this teammate is a new meeting.
+    if (self->m_meetKeys.value(person) == key) self->m_meetKeys.remove(person);
     self->m_joining.reset();
     self->setNotice(QStringLiteral("Google Meet open. The link is in your DM with ") + firstName + QStringLiteral("."));
     emit self->changed();

@@ -14,6 +14,7 @@
 #include <functional>
 
 class PlazaAPI;
+struct PlazaWriteReading;
 
 // The page: the tab ("Calls", "Texts", "Voicemail"), the calls view ("all" or "missed") and
 // the call book mode kept in the preference plaza.calls.mode.
@@ -150,6 +151,8 @@ public:
     void setQuery(const QString& query);
     const QList<PlazaCallBookEntry>& book(PlazaCallMode mode) const { return mode == PlazaCallMode::team ? m_team : m_work; }
     bool hasLoaded(PlazaCallMode mode) const { return m_loadedModes.contains(mode); }
+    // A book is being fetched.
+    bool loading() const { return m_teamLoad.isLoading() || m_workLoad.isLoading(); }
     const QString& error() const { return m_error; }
     const QString& notice() const { return m_notice; }
     const std::optional<QString>& joining() const { return m_joining; }
@@ -169,13 +172,24 @@ public:
     void call(const PlazaCallBookEntry& entry) const;
     void addNumber(const PlazaCallBookEntry& entry) const;
     // Starts a video meeting with a teammate: a calendar event with a meeting link, the link
-    // opened in the browser and posted to the direct messages with the teammate.
+    // opened in the browser and posted to the direct messages with the teammate. The direct room
+    // and the link's message are each held after a lost answer until a read shows whether they
+    // were made (the room list; the room's messages); while one is held for the teammate a press
+    // makes no meeting and reads them instead.
     void video(const PlazaCallBookEntry& entry);
+    // Reads what tells the held rooms and links of the team calls (the room list, the rooms'
+    // messages); the book's loads do it too.
+    void readHeld();
+    // A read of the held rooms and links is on its way.
+    bool checking() const { return m_checking > 0; }
+    // What the book says when a read found the direct room of a call whose answer was lost.
+    static QString roomFoundText(const QString& firstName, const QString& link);
 
     // How long a notice stays (8 s); tests shorten it.
     void setNoticeDuration(int ms) { m_noticeTimer.setInterval(ms); }
-    // The time and the fresh identifiers the video call uses; tests fix them.
+    // The time and the meeting's idempotency keys the video call uses; tests fix them.
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
+    void setMeetingKeys(std::function<QString()> keys) { m_newMeetingKey = std::move(keys); }
 
 signals:
     void changed();
@@ -186,6 +200,9 @@ private:
     void loadStateChanged(PlazaCallMode mode);
     void lookUpPhones(QList<PlazaRIR360Row> rows);
     static QCoro::Task<void> runVideo(QPointer<PlazaCallBookModel> self, PlazaCallBookEntry entry);
+    static QCoro::Task<void> runReadHeld(QPointer<PlazaCallBookModel> self);
+    // What a read (this book's or another screen's) told about a team call's room or link.
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -202,11 +219,17 @@ private:
     QString m_error;
     QString m_notice;
     std::optional<QString> m_joining;
-    // The idempotency key of the meeting event per teammate, kept until a meeting starts, so a
+    // The idempotency key of the meeting event per teammate, kept until its link is posted, so a
     // press after a failed attempt asks for the same event again instead of another one.
     QHash<QString, QString> m_meetKeys;
+    // Teammate → the direct room a read showed that a request whose answer was lost had made:
+    // the next link goes there without asking for the room again.
+    QHash<QString, QString> m_directRooms;
+    int m_checking = 0;
+    bool m_readHeldAfterLoad = false;
     QTimer m_noticeTimer;
     std::function<QDateTime()> m_now;
+    std::function<QString()> m_newMeetingKey;
 };
 
 // One loaded recording the platform's audio player plays. Made by the media back end from the

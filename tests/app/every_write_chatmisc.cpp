@@ -6,11 +6,14 @@
 #include "agent/agent_page_model.h"
 #include "agent/blocked_work.h"
 #include "agent/quill_panel_model.h"
+#include "calls/calls_models.h"
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
 #include "chat/chat_rules.h"
 #include "chat/chat_writes.h"
 #include "huddle/native_huddle.h"
+#include "platform/app_opener.h"
+#include "platform/fakes.h"
 #include "screenkit/navigation.h"
 
 #include <QJsonArray>
@@ -689,6 +692,117 @@ public:
     std::unique_ptr<Model> model;
 };
 
+// ---- the calls page: the team call of the call book
+
+// Maren's call book in team mode, and the video button of Daniel's row (u-4, who shares no direct
+// room with her yet): a meeting, opened in the (fake) browser, then the direct room with him and
+// the link's message there. The meeting is asked for under a fixed key, so an older twin of the
+// link can be made. Once the book says the link reached Daniel the call is made: a press after
+// that is another call, not this write again.
+class TeamCallDrive : public PlazaWriteDriveBase {
+public:
+    static constexpr const char* kMeetingKey = "team-call-u-4";
+    static constexpr const char* kLink = "https://meet.google.com/abc-defg-hij";
+    explicit TeamCallDrive(PlazaTestClient& c) : client(c) {
+        signIn(client);
+        PlazaCallModes::store(PlazaCallMode::team);
+        model = std::make_unique<PlazaCallBookModel>(client.api, [] {}, PlazaCallBookModel::OpenRecord{},
+                                                     NativeCallsLinks(&urls, &apps));
+        model->setMeetingKeys([] { return QString::fromLatin1(kMeetingKey); });
+    }
+    std::optional<PlazaCallBookEntry> daniel() const {
+        for (const PlazaCallBookEntry& e : model->book(PlazaCallMode::team))
+            if (e.id == QStringLiteral("u-4")) return e;
+        return std::nullopt;
+    }
+    void prepare() override {
+        model->load(false);
+        ASSERT_TRUE(plazaWriteWait([&] { return quiet() && daniel(); })) << "Daniel is not in the team book";
+        QObject::connect(model.get(), &PlazaCallBookModel::changed, [this] { sawDone(shown()); });
+    }
+    // The link is in the DM, or (the room's own write) the book says the lost answer made the room.
+    virtual bool shown() const { return model->notice().startsWith(QStringLiteral("Google Meet open.")); }
+    void press() override {
+        if (!saidDone() && !shown()) model->video(*daniel());
+    }
+    bool quiet() override { return ran() && !model->joining() && !model->checking() && !model->loading(); }
+    // "Try again" on the book (each arrival does the same): the team book and the held calls' reads.
+    void reload() override { model->load(true); }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return true; }
+    // The direct rooms of Maren and Daniel at the sandbox, oldest first.
+    QStringList directs() const {
+        QStringList ids;
+        for (const QJsonValue& r : roomsData(client).value("rooms").toArray())
+            if (isDanielsDirect(r.toObject())) ids << r.toObject().value("id").toString();
+        return ids;
+    }
+    // The links Maren posted in them.
+    int links() const {
+        int n = 0;
+        const QJsonObject messages = roomsData(client).value("messages").toObject();
+        for (const QString& room : directs())
+            for (const QJsonValue& m : messages.value(room).toArray())
+                n += m.toObject().value("user_id").toString() == QLatin1String("u-1") &&
+                     m.toObject().value("body").toString().startsWith(QString::fromUtf8("\xF0\x9F\x93\xB9 Join me on Google Meet: "));
+        return n;
+    }
+
+    PlazaTestClient& client;
+    FakeUrlOpener urls;
+    FakeAppOpener apps;
+    std::unique_ptr<PlazaCallBookModel> model;
+};
+
+// The direct room with Daniel that the call's link goes to.
+class TeamCallRoomDrive : public TeamCallDrive {
+public:
+    using TeamCallDrive::TeamCallDrive;
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    // The room's request, not the link's message (whose path starts the same).
+    QByteArray bodyMarks() const override { return "\"user_id\":\"u-4\""; }
+    bool shown() const override {
+        return TeamCallDrive::shown() || model->error().startsWith(PlazaCallBookModel::roomFoundText(QStringLiteral("Daniel"), QString()));
+    }
+    int records() override { return danielsDirects(client); }
+    void addOlderTwin() override { addDanielsOlderDirect(client); }
+};
+
+// The link's message in the direct room with Daniel.
+class TeamCallLinkDrive : public TeamCallDrive {
+public:
+    using TeamCallDrive::TeamCallDrive;
+    QByteArray method() const override { return "POST"; }
+    // The room the service gives for the two: the one there, else the one it makes.
+    QByteArray path() const override {
+        const QStringList rooms = directs();
+        return "/api/rooms/" + (rooms.isEmpty() ? QByteArray("dm-u-1-u-4") : rooms.first().toUtf8()) + "/messages";
+    }
+    int records() override { return links(); }
+    // The same meeting's link, posted by Maren in an older direct room with Daniel.
+    void addOlderTwin() override {
+        QJsonObject calendar = client.sandbox->data.value("calendar").toObject();
+        QJsonObject made = calendar.value("createdByKey").toObject();
+        made.insert(kMeetingKey, QJsonObject{{"id", "e-team-call"}, {"calendarId", "primary"}, {"source", "google"},
+                                             {"title", "Call with Daniel Okafor"}, {"startMs", 0}, {"endMs", 1800000},
+                                             {"allDay", false}, {"location", ""}, {"description", "Team call from Quill Plaza."},
+                                             {"readOnly", false}, {"conferenceUrl", kLink}});
+        calendar.insert("createdByKey", made);
+        client.sandbox->data.insert("calendar", calendar);
+        addDanielsOlderDirect(client);
+        QJsonObject d = roomsData(client);
+        QJsonObject messages = d.value("messages").toObject();
+        messages.insert("dm-older-u-4", QJsonArray{QJsonObject{
+                                            {"id", "dm-older-link"}, {"user_id", "u-1"}, {"author", "Maren Halvorn"},
+                                            {"body", QString::fromUtf8("\xF0\x9F\x93\xB9 Join me on Google Meet: ") + kLink},
+                                            {"created_at", "2026-12-12T09:00:00Z"}, {"seq", 1}, {"reply_count", 0},
+                                            {"attachments", QJsonArray()}, {"version", 1}}});
+        d.insert("messages", messages);
+        setRoomsData(client, d);
+    }
+};
+
 const PlazaWriteRows rows{
     // ---- team chat
     PlazaWriteRow::held("send", "PlazaChatModel", "composer message", plazaDrive<ComposerSendDrive>()),
@@ -713,9 +827,6 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("createDirectRoom", "PlazaChatModel", "team list", plazaDrive<TeamListDirectDrive>()),
     PlazaWriteRow::held("createDirectRoom", "PlazaNewConversationModel", "new conversation sheet direct message",
                         plazaDrive<NewConversationDirectDrive>()),
-    PlazaWriteRow::harmless("createDirectRoom",
-                            "PlazaCallBookModel (the team call's link): the service answers with the direct room the two "
-                            "people already share"),
     PlazaWriteRow::harmless("editMessage", "it carries the message's version: a repeat after it landed is refused"),
     PlazaWriteRow::harmless("deleteMessage", "it carries the message's version: a repeat after it landed is refused"),
     PlazaWriteRow::harmless("reactToMessage", "it sets the user's reaction on or off; sent again it sets the same"),
@@ -742,13 +853,16 @@ const PlazaWriteRows rows{
                             "asked again it gives the same, and a signal already handled is skipped by its sequence"),
 
     // ---- the calls page
-    PlazaWriteRow::harmless("saveCallCell", "it sets the user's calling line"),
+    PlazaWriteRow::harmless("saveCallCell",
+                            "it sets the user's calling line whole: a repeat sets the same, and the phone pane holds "
+                            "nothing after an unclear answer"),
     PlazaWriteRow::harmless("createCalendarEvent",
-                            "PlazaCallBookModel (team call): the same idempotency key, kept on the client's holds until "
-                            "the meeting's link is posted, answers with the first event"),
-    PlazaWriteRow::harmless("send",
-                            "PlazaCallBookModel (team call link): its nonce stays with the call on the client's holds "
-                            "until it is posted, and the service answers the same nonce with the message already posted"),
+                            "PlazaCallBookModel (team call): asked again under the same idempotency key until its link "
+                            "is posted, which the service recognises as a repeated request; where the key is not known "
+                            "(a book opened afresh) a press makes another event, as every press after a failure does, "
+                            "in the user's own calendar with no one invited and no updates sent"),
+    PlazaWriteRow::held("createDirectRoom", "PlazaCallBookModel", "team call room", plazaDrive<TeamCallRoomDrive>()),
+    PlazaWriteRow::held("send", "PlazaCallBookModel", "team call link", plazaDrive<TeamCallLinkDrive>()),
 
     // ---- appearance, the session and sign-in
     PlazaWriteRow::harmless("setAccent", "it sets the account's accent colour"),

@@ -42,6 +42,7 @@ const PlazaWriteSenders senders{{
     {"createChannel", "PlazaNewConversationModel::create", {"new conversation sheet"}},
     {"createClientTask", "PlazaClientRecordModel::saveTask", {"task sheet"}},
     {"createClientTask", "PlazaClientRecordModel::useSuggestion", {"suggestion"}},
+    {"createDirectRoom", "PlazaCallBookModel::runVideo", {"team call room"}},
     {"createDirectRoom", "PlazaChatModel::createRoom", {"new room sheet direct message"}},
     {"createDirectRoom", "PlazaChatModel::openDirect", {"team list"}},
     {"createDirectRoom", "PlazaChatModel::startQuickMeeting", {"quick meeting with one person"}},
@@ -94,6 +95,7 @@ const PlazaWriteSenders senders{{
     {"rir360Update", "PlazaCustomerProfileModel::update", {"owner"}},
     {"saveClientDraft", "PlazaClientRecordModel::saveCompose", {"e-mail draft sheet"}},
     {"saveSupportView", "PlazaSupportBoardModel::saveView", {"new view"}},
+    {"send", "PlazaCallBookModel::runVideo", {"team call link"}},
     {"send", "PlazaChatModel::send", {"composer message"}},
     {"send", "PlazaChatModel::sendGif", {"GIF picker"}},
     {"send", "PlazaChatModel::sendThreadReply", {"thread reply"}},
@@ -119,7 +121,6 @@ const PlazaWriteSenders senders{{
     {"rir360Update", "PlazaClientRecordModel::runConfirmed", {}, "it removes a custom field (the confirmed removal): a repeat sets the same fields without it"},
     {"rir360Update", "PlazaClientRecordModel::saveCustomField", {}, "it sets the custom field's value as sent: a repeat sets the same"},
     {"saveSupportView", "PlazaSupportBoardModel::updateView", {}, "it saves a view the board already has, by its id, whole: a repeat sets the same"},
-    {"send", "PlazaCallBookModel::runVideo", {}, "the team call's link carries the call's nonce, which the service answers with the message already posted"},
 }};
 
 }  // namespace

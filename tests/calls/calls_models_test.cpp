@@ -28,11 +28,33 @@ QJsonObject callJson(const QString& id, const QString& number, const QString& di
                        {"created_at", "2026-12-17T09:00:00Z"}};
 }
 
-PlazaHttpResponse messageReply() {
-    return PlazaHttpResponse::json(QJsonObject{{"id", "m"}, {"user_id", "u-1"}, {"author", "Ada"}, {"body", "b"},
-                                               {"created_at", "2026-12-17T10:00:00Z"}, {"seq", 1}, {"reply_count", 0},
-                                               {"attachments", QJsonArray()}});
-}
+// The chat a team call's link goes to: no rooms listed yet, and each room's messages as posted
+// (each remembers its nonce; the same nonce twice gives the message already posted).
+struct ChatRoutes {
+    QHash<QString, QJsonArray> posted;
+    QStringList nonces;
+    bool refuse = false;
+    void install(PlazaLoopbackServer& server) {
+        server.route("GET", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray()); });
+        server.route("GET", "/api/rooms/:room/messages", [this](const PlazaHttpRequest& r) {
+            const QJsonArray list = posted.value(r.params.value(0));
+            return PlazaHttpResponse::json(QJsonObject{{"messages", list}, {"last_seq", list.size()}, {"has_more", false}});
+        });
+        server.route("POST", "/api/rooms/:room/messages", [this](const PlazaHttpRequest& r) {
+            if (refuse) return PlazaHttpResponse::error(403, "Chat is closed to you.");
+            const QString nonce = r.json().value("nonce").toString();
+            nonces.append(nonce);
+            QJsonArray& list = posted[r.params.value(0)];
+            for (const QJsonValue& m : list)
+                if (m.toObject().value("nonce").toString() == nonce) return PlazaHttpResponse::json(m.toObject());
+            const QJsonObject m{{"id", QStringLiteral("m%1").arg(list.size() + 1)}, {"user_id", "u-1"}, {"author", "Ada"},
+                                {"body", r.json().value("body")}, {"created_at", "2026-12-17T10:00:00Z"}, {"seq", list.size() + 1},
+                                {"reply_count", 0}, {"attachments", QJsonArray()}, {"nonce", nonce}};
+            list.append(m);
+            return PlazaHttpResponse::json(m);
+        });
+    }
+};
 
 QJsonObject settingsJson(const QString& cell = "+15550001111") {
     return QJsonObject{{"active", true},
@@ -163,21 +185,27 @@ TEST_F(CallsModels, SavingTheCellSendsItTrimmedThenLoadsAgain) {
     EXPECT_EQ(pane.error(), "That is no phone number.");
     EXPECT_EQ(pane.cell(), "fail");
 
-    // A save whose answer was lost is no failure: the settings read after it tells. Saved, the
-    // line shows as saved; not saved (the 502 came before the service), what was typed stays.
-    pane.setCell("+1 512 555 0199");
-    client.server.loseReplies("POST", "/api/calls/settings", PlazaLostReply::badGateway);
-    pane.saveCell();
-    ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
-    EXPECT_EQ(pane.error(), "");
-    EXPECT_EQ(pane.cell(), "+1 512 555 0199");
-    pane.setCell("+1 512 555 0177");
-    client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/calls/settings");
-    pane.saveCell();
-    ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
-    EXPECT_EQ(pane.error(), "Your calling line was not saved. You can save it again.");
-    EXPECT_EQ(pane.cell(), "+1 512 555 0177");
-    EXPECT_EQ(pane.mine()->cell, "+1 512 555 0199");
+    // The save sets the line whole, so a lost answer holds nothing (a repeat sets the same): it
+    // shows as a failure, what was typed stays, and saving again goes at once, even while the
+    // service may still be working on the first (the client's grace after a gateway's 502).
+    client.api.holds().setTimeoutGrace(std::chrono::seconds(60));
+    for (const bool ran : {true, false}) {
+        const QString typed = ran ? "+1 512 555 0199" : "+1 512 555 0177";
+        pane.setCell(typed);
+        if (ran) client.server.loseReplies("POST", "/api/calls/settings", PlazaLostReply::badGateway);
+        else client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/calls/settings");
+        pane.saveCell();
+        ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
+        EXPECT_FALSE(pane.error().isEmpty()) << ran;
+        EXPECT_EQ(pane.cell(), typed);
+        EXPECT_EQ(client.api.holds().heldUnder(QString()), QStringList()) << "an unclear save of the line is held";
+        const qsizetype posts = requestsTo(client.server, "POST", "/api/calls/settings").size();
+        pane.saveCell();
+        ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
+        EXPECT_EQ(requestsTo(client.server, "POST", "/api/calls/settings").size(), posts + 1);
+        EXPECT_EQ(pane.error(), "");
+        EXPECT_EQ(pane.mine()->cell, typed);
+    }
 }
 
 // What the user types in the calling-line field stays: a load (the first one, Refresh, the one
@@ -311,7 +339,7 @@ TEST_F(CallsModels, CallBookFailureShowsABannerUntilARetrySucceeds) {
 TEST_F(CallsModels, TeamVideoCallReusesItsKeyUntilAMeetingOpens) {
     QList<QJsonObject> params;
     QString conference = "https://meet.google.com.evil.example/abc-defg-hij";
-    bool messageFails = false;
+    ChatRoutes chat;
     client.server.route("POST", "/api/plaza-mail/rpc", [&](const PlazaHttpRequest& r) {
         params.append(r.json().value("params").toObject());
         return PlazaHttpResponse::json(QJsonObject{
@@ -320,10 +348,7 @@ TEST_F(CallsModels, TeamVideoCallReusesItsKeyUntilAMeetingOpens) {
                                   {"description", ""}, {"readOnly", false}}}});
     });
     client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
-    client.server.route("POST", "/api/rooms/:room/messages", [&](const PlazaHttpRequest&) {
-        if (messageFails) return PlazaHttpResponse::error(403, "Chat is closed to you.");
-        return messageReply();
-    });
+    chat.install(client.server);
     PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
     book.setNow([] { return QDateTime(QDate(2026, 12, 17), QTime(10, 0), Qt::UTC); });
     const PlazaCallBookEntry ann{"u-9", "Ann Lee", "", "", "Team", false};
@@ -357,26 +382,27 @@ TEST_F(CallsModels, TeamVideoCallReusesItsKeyUntilAMeetingOpens) {
     EXPECT_EQ(book.error(), "");
 
     // The link's message refused in the service's words did not go; any 5xx leaves it open.
-    messageFails = true;
+    chat.refuse = true;
     book.video(ann);
     ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
     ASSERT_EQ(params.size(), 3);
-    EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey")) << "a new meeting after one opened";
+    EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey")) << "a new meeting after a link was posted";
     EXPECT_EQ(book.error(), "The Meet is open, but the link didn't reach Ann: Chat is closed to you. Copy it from the browser: "
                             "https://meet.google.com/abc-defg-hij");
     EXPECT_EQ(book.notice(), "");
     client.server.loseReplies("POST", "/api/rooms/dm-7/messages", PlazaLostReply::failedWithMessage);
-    messageFails = false;
+    chat.refuse = false;
     book.video(ann);
     ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+    EXPECT_EQ(params[3].value("idempotencyKey"), params[2].value("idempotencyKey")) << "the link was not posted: the same meeting";
     EXPECT_TRUE(book.error().startsWith("The Meet is open, but the link may not have reached Ann: ")) << book.error().toStdString();
     EXPECT_TRUE(book.error().endsWith(" Check your DM with Ann, or copy it from the browser: https://meet.google.com/abc-defg-hij"))
         << book.error().toStdString();
 }
 
-// A meeting whose answer was lost is asked for again under the same key, also from a call book
-// opened afresh, so the service answers with that meeting; once one opens, the next is new.
-TEST_F(CallsModels, AMeetingWhoseAnswerWasLostIsAskedForUnderItsKeyFromANewBook) {
+// A meeting whose answer was lost holds nothing: the next press from the same book asks for it
+// under the same key, which the service recognises; once its link is posted, the next is new.
+TEST_F(CallsModels, AMeetingWhoseAnswerWasLostIsAskedForUnderItsKeyAndHoldsNothing) {
     QList<QJsonObject> params;
     client.server.route("POST", "/api/plaza-mail/rpc", [&](const PlazaHttpRequest& r) {
         params.append(r.json().value("params").toObject());
@@ -386,18 +412,19 @@ TEST_F(CallsModels, AMeetingWhoseAnswerWasLostIsAskedForUnderItsKeyFromANewBook)
                                   {"description", ""}, {"readOnly", false}}}});
     });
     client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
-    client.server.route("POST", "/api/rooms/:room/messages", [](const PlazaHttpRequest&) { return messageReply(); });
+    ChatRoutes chat;
+    chat.install(client.server);
+    client.api.holds().setTimeoutGrace(std::chrono::seconds(60));
     const PlazaCallBookEntry ann{"u-9", "Ann Lee", "", "", "Team", false};
     for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
                                PlazaLostReply::failedWithMessage}) {
         params.clear();
-        auto first = std::make_unique<PlazaCallBookModel>(client.api, onSignedOut(), PlazaCallBookModel::OpenRecord{},
-                                                          NativeCallsLinks(&urls, &apps));
-        client.server.loseReplies("POST", "/api/plaza-mail/rpc", how);
-        first->video(ann);
-        ASSERT_TRUE(waitUntil([&] { return !first->joining(); }));
-        first.reset();
         PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
+        client.server.loseReplies("POST", "/api/plaza-mail/rpc", how);
+        book.video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+        EXPECT_TRUE(book.error().startsWith("Couldn't start a Google Meet: ")) << book.error().toStdString();
+        EXPECT_EQ(client.api.holds().heldUnder(QString()), QStringList()) << "a meeting whose answer was lost is held";
         book.video(ann);
         ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
         EXPECT_EQ(book.notice(), "Google Meet open. The link is in your DM with Ann.");
@@ -409,12 +436,12 @@ TEST_F(CallsModels, AMeetingWhoseAnswerWasLostIsAskedForUnderItsKeyFromANewBook)
     }
 }
 
-// The link of a meeting whose answer was lost after the service posted it: the next press, from
-// this book or one opened afresh, asks for the same meeting and posts the link under the same
-// nonce, so the teammate gets one meeting and one message; once it went through, the next is new.
-TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsNeitherAskedForNorPostedTwice) {
+// The link of a meeting whose answer was lost is held until the direct room's messages show
+// whether it arrived: a press meanwhile, from this book or one opened afresh, makes no meeting
+// and posts nothing, but reads the room. Found, the book says it reached the teammate; not
+// found, the next press posts the same meeting's link once.
+TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsHeldUntilTheRoomShowsIt) {
     QList<QJsonObject> params;
-    QStringList nonces;
     client.server.route("POST", "/api/plaza-mail/rpc", [&](const PlazaHttpRequest& r) {
         params.append(r.json().value("params").toObject());
         return PlazaHttpResponse::json(QJsonObject{
@@ -423,38 +450,61 @@ TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsNeitherAskedForNorPostedTwice) {
                                   {"description", ""}, {"readOnly", false}}}});
     });
     client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
-    client.server.route("POST", "/api/rooms/:room/messages", [&](const PlazaHttpRequest& r) {
-        nonces.append(r.json().value("nonce").toString());
-        return messageReply();
-    });
+    client.server.route("GET", "/api/team", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray()); });
+    client.server.route("GET", "/api/calls/settings", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(settingsJson()); });
+    ChatRoutes chat;
+    chat.install(client.server);
     const PlazaCallBookEntry ann{"u-9", "Ann Lee", "", "", "Team", false};
-    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
-                               PlazaLostReply::failedWithMessage}) {
+    for (const bool ran : {true, false}) {
         params.clear();
-        nonces.clear();
+        chat.nonces.clear();
+        chat.posted.clear();
+        const qsizetype postsBefore = requestsTo(client.server, "POST", "/api/rooms/dm-7/messages").size();
         auto first = std::make_unique<PlazaCallBookModel>(client.api, onSignedOut(), PlazaCallBookModel::OpenRecord{},
                                                           NativeCallsLinks(&urls, &apps));
-        client.server.loseReplies("POST", "/api/rooms/dm-7/messages", how);
+        if (ran) client.server.loseReplies("POST", "/api/rooms/dm-7/messages", PlazaLostReply::badGateway);
+        else client.server.pushFault(PlazaHttpResponse::error(503, "Chat is resting."), "POST", "/api/rooms/dm-7/messages");
         first->video(ann);
         ASSERT_TRUE(waitUntil([&] { return !first->joining(); }));
-        EXPECT_TRUE(first->error().startsWith("The Meet is open, but the link may not have reached Ann")) << int(how);
+        EXPECT_TRUE(first->error().startsWith("The Meet is open, but the link may not have reached Ann")) << ran;
         // The message may be in the DM: no advice to try again (a second press would post it twice).
         EXPECT_FALSE(first->error().contains("try again", Qt::CaseInsensitive)) << first->error().toStdString();
-        EXPECT_FALSE(first->error().contains("retry", Qt::CaseInsensitive)) << first->error().toStdString();
         first.reset();
         PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
+        if (ran) {
+            book.video(ann);
+        } else {
+            // The book opened in team mode reads the held link once its book is in: the team list
+            // (slow here) emptying the banner leaves what the read found.
+            client.server.delayReplies("GET", "/api/team", 300);
+            book.setMode(PlazaCallMode::team);
+            book.load(false);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !book.joining() && !book.checking() && !book.loading(); }));
+        EXPECT_EQ(params.size(), 1) << "a press while the link is held made a meeting";
+        EXPECT_EQ(requestsTo(client.server, "POST", "/api/rooms/dm-7/messages").size(), postsBefore + 1);
+        EXPECT_FALSE(client.api.holds().isHeld("calls.meet.link/u-9")) << "the room's messages told";
+        if (ran) {
+            EXPECT_EQ(book.notice(), "Google Meet open. The link reached Ann before Plaza's answer was lost: it is in your DM "
+                                     "with Ann.");
+            EXPECT_EQ(chat.posted.value("dm-7").size(), 1);
+        } else {
+            EXPECT_TRUE(book.error().startsWith("The link didn't reach Ann.")) << book.error().toStdString();
+            EXPECT_TRUE(book.error().contains("Chat is resting.")) << "the service's reason";
+            book.video(ann);
+            ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+            EXPECT_EQ(book.notice(), "Google Meet open. The link is in your DM with Ann.");
+            ASSERT_EQ(params.size(), 2);
+            EXPECT_EQ(params[1].value("idempotencyKey"), params[0].value("idempotencyKey")) << "the same meeting";
+            EXPECT_EQ(chat.posted.value("dm-7").size(), 1);
+        }
+        // Once the link is in the DM, the next press is a new meeting.
+        const qsizetype asked = params.size();
         book.video(ann);
         ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
-        EXPECT_EQ(book.notice(), "Google Meet open. The link is in your DM with Ann.") << int(how);
-        ASSERT_EQ(params.size(), 2);
-        ASSERT_EQ(nonces.size(), 2);
-        EXPECT_EQ(params[1].value("idempotencyKey"), params[0].value("idempotencyKey")) << "the same meeting";
-        EXPECT_EQ(nonces[1], nonces[0]) << "the service answers the repeat with the message it posted";
-        book.video(ann);
-        ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
-        ASSERT_EQ(nonces.size(), 3);
-        EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey"));
-        EXPECT_NE(nonces[2], nonces[1]);
+        ASSERT_EQ(params.size(), asked + 1);
+        EXPECT_NE(params.last().value("idempotencyKey"), params[0].value("idempotencyKey"));
+        EXPECT_EQ(chat.posted.value("dm-7").size(), 2);
     }
 }
 
@@ -466,7 +516,8 @@ TEST_F(CallsModels, NoticeClearsItself) {
                                   {"description", ""}, {"readOnly", false}}}});
     });
     client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm"}}); });
-    client.server.route("POST", "/api/rooms/:room/messages", [](const PlazaHttpRequest&) { return messageReply(); });
+    ChatRoutes chat;
+    chat.install(client.server);
     PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
     book.setNoticeDuration(100);
     book.video(PlazaCallBookEntry{"u-2", "   ", "", "", "Team", false});
