@@ -710,6 +710,11 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
             m_keepPartyForm.reset();
         else if (r.key.startsWith(PlazaBooksWrites::accountCreatePrefix()) && accountCode == sent.value(QStringLiteral("code")).toString())
             m_keepAccountForm = false;
+        else if (m_keepSettlement && r.key == posts + (m_keepSettlement->receipt ? QStringLiteral("invoice.receipt/")
+                                                                                 : QStringLiteral("bill.payment/")) +
+                                                      m_keepSettlement->documentID &&
+                 settlementReference == r.write.match.value(QStringLiteral("reference")).toString())
+            m_keepSettlement.reset();
         else if (PlazaBooksWrites::isBankImportOf(r.write, readyImportRows())) {
             // The statement's rows are in Books: the file ready to send is let go of.
             bankCSVRows.clear();
@@ -740,6 +745,7 @@ QCoro::Task<std::optional<QStringList>> NativeOwnerModel::entriesOfDay(QString d
 }
 
 QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
+    QPointer<NativeOwnerModel> self(this);
     PlazaAPI& api = m_api;
     bool whole = true;
     QSet<QString> read;
@@ -765,6 +771,11 @@ QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
         const auto preview = co_await plazaSettle(booksReconciliation(api, bank, date));
         if (preview.value) api.holds().read(w.list, stamp, PlazaBooksWrites::seenReconciliation(*preview.value, bank, date));
         else whole = false;
+        // The statement shown, read as it is now and not closed: its preview shows again, so the
+        // close can be sent once nothing holds it.
+        if (preview.value && self && !reconPreview && bank == reconBankID && date == reconDate &&
+            preview.value->last_closed_date.value_or(QString()) < date)
+            reconPreview = std::move(preview.value);
     }
     co_return whole;
 }
