@@ -696,6 +696,16 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
     m_untold.removeAll(r.key);
     postNotice = r.text;
     const QJsonObject& sent = r.write.detail;
+    if (m_heldPreview && PlazaBooksWrites::isReconciliationList(r.write.list) &&
+        m_heldPreview->bank_account_id == sent.value(QStringLiteral("bank")).toString() &&
+        m_heldPreview->statement_date == sent.value(QStringLiteral("date")).toString()) {
+        // Not closed: the statement's preview is what it was, and shows again while it is the
+        // statement chosen, so the close can be sent.
+        if (!r.happened && !reconPreview && reconBankID == m_heldPreview->bank_account_id &&
+            reconDate == m_heldPreview->statement_date)
+            reconPreview = m_heldPreview;
+        m_heldPreview.reset();
+    }
     if (r.happened) {
         // Done: the forms kept for another try let go of what was sent (and only of that).
         const QString posts = PlazaBooksWrites::postPrefix() + u'/';
@@ -715,6 +725,10 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
                                                       m_keepSettlement->documentID &&
                  settlementReference == r.write.match.value(QStringLiteral("reference")).toString())
             m_keepSettlement.reset();
+        else if (PlazaBooksWrites::isReconciliationList(r.write.list) && reconPreview &&
+                 reconPreview->bank_account_id == sent.value(QStringLiteral("bank")).toString() &&
+                 reconPreview->statement_date == sent.value(QStringLiteral("date")).toString())
+            reconPreview.reset();  // closed: the preview of the statement is out of date
         else if (PlazaBooksWrites::isBankImportOf(r.write, readyImportRows())) {
             // The statement's rows are in Books: the file ready to send is let go of.
             bankCSVRows.clear();
@@ -745,7 +759,6 @@ QCoro::Task<std::optional<QStringList>> NativeOwnerModel::entriesOfDay(QString d
 }
 
 QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
-    QPointer<NativeOwnerModel> self(this);
     PlazaAPI& api = m_api;
     bool whole = true;
     QSet<QString> read;
@@ -771,11 +784,6 @@ QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
         const auto preview = co_await plazaSettle(booksReconciliation(api, bank, date));
         if (preview.value) api.holds().read(w.list, stamp, PlazaBooksWrites::seenReconciliation(*preview.value, bank, date));
         else whole = false;
-        // The statement shown, read as it is now and not closed: its preview shows again, so the
-        // close can be sent once nothing holds it.
-        if (preview.value && self && !reconPreview && bank == reconBankID && date == reconDate &&
-            preview.value->last_closed_date.value_or(QString()) < date)
-            reconPreview = std::move(preview.value);
     }
     co_return whole;
 }

@@ -387,6 +387,9 @@ private:
     std::optional<KeptSettlement> m_keepSettlement;
     bool keepsSettlement(bool receipt, const QString& documentID);
     QStringList settlementTyping() const;
+    // The preview of a statement whose close is unclear: shown again once a read tells it was not
+    // closed.
+    std::optional<PlazaBooksReconciliation> m_heldPreview;
     // A failed account or contact save keeps its typed form for the next opening (a press refused
     // while an earlier one is held, or on its way, too).
     bool m_keepAccountForm = false;

@@ -758,6 +758,10 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
     const std::exception_ptr e = co_await plazaSettle(closeBooksReconciliation(m_api, bank, date, *balance));
     const auto landing = flight.land(e);
     if (!self) co_return;
+    // Unclear: the preview waits for the read that tells whether the statement was closed.
+    if (landing == PlazaWriteFlight::Landing::unclear && reconPreview && reconPreview->bank_account_id == bank &&
+        reconPreview->statement_date == date)
+        m_heldPreview = reconPreview;
     if (landing != PlazaWriteFlight::Landing::signedOut) reconPreview.reset();
     if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
     posted(landing, e, advice(Advice::reconciliation));
