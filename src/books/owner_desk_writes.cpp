@@ -580,7 +580,11 @@ QCoro::Task<void> NativeOwnerModel::createBooksAccount() {
     const auto landing = flight.land(e);
     if (!self) co_return;
     m_keepAccountForm = landing != PlazaWriteFlight::Landing::done && landing != PlazaWriteFlight::Landing::signedOut;
-    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    if (landing == PlazaWriteFlight::Landing::done) {
+        // A sheet opened again on the kept form while it was on its way shows an account made.
+        if (showingNewAccount && accountCode.trimmed() == code && accountName.trimmed() == name) showingNewAccount = false;
+        co_return co_await load();
+    }
     saved(landing, e, write);
 }
 

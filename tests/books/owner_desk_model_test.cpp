@@ -1182,6 +1182,22 @@ TEST(OwnerDeskModel, ASheetPressedAndNotRecordedOpensAgainAsTypedAndGoesOnce) {
         runTask(d.m->createBooksAccount());
         EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1);
     }
+    {
+        SCOPED_TRACE("a new account opened again while on its way");
+        Desk d;
+        d.load();
+        d.m->prepareNewAccount();
+        d.m->accountCode = "6300";
+        d.m->accountName = "Hosting";
+        d.m->showingNewAccount = false;
+        d.c.server.delayReplies("POST", "/api/accounting/accounts", 300, 1);
+        d.m->run(d.m->createBooksAccount());
+        ASSERT_TRUE(waitUntil([&] { return d.m->busy(); }));
+        d.m->prepareNewAccount();
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        EXPECT_FALSE(d.m->showingNewAccount) << "the sheet of the account made is still open";
+        EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1);
+    }
 }
 
 // A statement close Plaza did not record (a 502 before it was written): the read after it shows
