@@ -195,7 +195,7 @@ void PlazaInvoiceSheetModel::applyReading(const PlazaWriteReading& reading) {
 }
 
 QCoro::Task<void> PlazaInvoiceSheetModel::checkHeld() {
-    if (!held() || m_checking) co_return;
+    if (m_checking) co_return;
     QPointer<PlazaInvoiceSheetModel> self(this);
     PlazaAPI& api = m_api;
     m_checking = true;

@@ -88,7 +88,8 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> searchClients();
     QCoro::Task<void> create();
-    // Reads the books to learn whether the held create was stored (nothing when none is held).
+    // Reads the books again: whether a held create was stored, and the books as they are now (the
+    // sheet offers it while a create is held; a form typed meanwhile keeps its number).
     QCoro::Task<void> checkHeld();
 
 signals:

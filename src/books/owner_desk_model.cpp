@@ -696,6 +696,16 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
     m_untold.removeAll(r.key);
     postNotice = r.text;
     const QJsonObject& sent = r.write.detail;
+    if (m_heldPreview && PlazaBooksWrites::isReconciliationList(r.write.list) &&
+        m_heldPreview->bank_account_id == sent.value(QStringLiteral("bank")).toString() &&
+        m_heldPreview->statement_date == sent.value(QStringLiteral("date")).toString()) {
+        // Not closed: the statement's preview is what it was, and shows again while it is the
+        // statement chosen, so the close can be sent.
+        if (!r.happened && !reconPreview && reconBankID == m_heldPreview->bank_account_id &&
+            reconDate == m_heldPreview->statement_date)
+            reconPreview = m_heldPreview;
+        m_heldPreview.reset();
+    }
     if (r.happened) {
         // Done: the forms kept for another try let go of what was sent (and only of that).
         const QString posts = PlazaBooksWrites::postPrefix() + u'/';
@@ -710,6 +720,15 @@ void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
             m_keepPartyForm.reset();
         else if (r.key.startsWith(PlazaBooksWrites::accountCreatePrefix()) && accountCode == sent.value(QStringLiteral("code")).toString())
             m_keepAccountForm = false;
+        else if (m_keepSettlement && r.key == posts + (m_keepSettlement->receipt ? QStringLiteral("invoice.receipt/")
+                                                                                 : QStringLiteral("bill.payment/")) +
+                                                      m_keepSettlement->documentID &&
+                 settlementReference == r.write.match.value(QStringLiteral("reference")).toString())
+            m_keepSettlement.reset();
+        else if (PlazaBooksWrites::isReconciliationList(r.write.list) && reconPreview &&
+                 reconPreview->bank_account_id == sent.value(QStringLiteral("bank")).toString() &&
+                 reconPreview->statement_date == sent.value(QStringLiteral("date")).toString())
+            reconPreview.reset();  // closed: the preview of the statement is out of date
         else if (PlazaBooksWrites::isBankImportOf(r.write, readyImportRows())) {
             // The statement's rows are in Books: the file ready to send is let go of.
             bankCSVRows.clear();

@@ -377,7 +377,21 @@ private:
     // the next opening (a recorded one does not).
     std::optional<BookForm> m_keepBookForm;
     bool m_keepManualEntry = false;
-    // A failed account or contact save keeps its typed form for the next opening.
+    // A payment or receipt pressed and not recorded (refused, held, unclear) keeps its typed sheet
+    // for the next opening of the same document's: the bill's id or the invoice's.
+    struct KeptSettlement {
+        bool receipt = false;
+        QString documentID;
+        bool operator==(const KeptSettlement&) const = default;
+    };
+    std::optional<KeptSettlement> m_keepSettlement;
+    bool keepsSettlement(bool receipt, const QString& documentID);
+    QStringList settlementTyping() const;
+    // The preview of a statement whose close is unclear: shown again once a read tells it was not
+    // closed.
+    std::optional<PlazaBooksReconciliation> m_heldPreview;
+    // A failed account or contact save keeps its typed form for the next opening (a press refused
+    // while an earlier one is held, or on its way, too).
     bool m_keepAccountForm = false;
     std::optional<std::optional<QString>> m_keepPartyForm;  // the contact id (none: a new one)
 };

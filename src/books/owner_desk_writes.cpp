@@ -113,7 +113,23 @@ void NativeOwnerModel::reviewBook() {
     emit changed();
 }
 
+QStringList NativeOwnerModel::settlementTyping() const {
+    return {settlementAmount, settlementDate, settlementAccountID, settlementReference};
+}
+
+bool NativeOwnerModel::keepsSettlement(bool receipt, const QString& documentID) {
+    const bool kept = m_keepSettlement == KeptSettlement{receipt, documentID};
+    m_keepSettlement.reset();
+    return kept;
+}
+
 void NativeOwnerModel::prepareBillPayment(const PlazaBooksBill& bill) {
+    // A payment of this bill that was not recorded opens again as it was typed.
+    if (keepsSettlement(false, bill.id)) {
+        settlingBill = bill;
+        emit changed();
+        return;
+    }
     settlementAmount = PlazaBooksValues::dollarsText(bill.remaining);
     settlementDate = today();
     settlementReference.clear();
@@ -124,6 +140,11 @@ void NativeOwnerModel::prepareBillPayment(const PlazaBooksBill& bill) {
 }
 
 void NativeOwnerModel::prepareInvoiceReceipt(const PlazaBooksInvoice& invoice) {
+    if (keepsSettlement(true, invoice.id)) {
+        settlingInvoice = invoice;
+        emit changed();
+        return;
+    }
     settlementAmount = PlazaBooksValues::dollarsText(invoice.remaining);
     settlementDate = today();
     settlementReference.clear();
@@ -365,6 +386,8 @@ QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
 }
 
 QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
+    // The sheet closed for this press: until the payment is recorded it opens again as typed.
+    m_keepSettlement = KeptSettlement{false, bill.id};
     if (m_writing || booksUncertain) co_return;
     const auto amount = PlazaBooksValues::cents(settlementAmount);
     const PlazaBooksAccount* bank = account(settlementAccountID);
@@ -379,11 +402,17 @@ QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
+    const QStringList sentTyping = settlementTyping();
     const std::exception_ptr e = co_await plazaSettle(
         recordBooksBillPayment(m_api, bill.id, *amount, settlementDate, settlementAccountID, settlementReference));
     const auto landing = flight.land(e);
     if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::signedOut ||
+        landing == PlazaWriteFlight::Landing::cancelled)
+        m_keepSettlement.reset();
     if (landing == PlazaWriteFlight::Landing::done) {
+        // A sheet opened again on the kept form while it was on its way would record it twice.
+        if (settlingBill && settlingBill->id == bill.id && sentTyping == settlementTyping()) settlingBill.reset();
         reconPreview.reset();
         co_return co_await load();
     }
@@ -391,6 +420,7 @@ QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
 }
 
 QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoice) {
+    m_keepSettlement = KeptSettlement{true, invoice.id};
     if (m_writing || booksUncertain) co_return;
     const auto amount = PlazaBooksValues::cents(settlementAmount);
     const PlazaBooksAccount* deposit = account(settlementAccountID);
@@ -407,11 +437,17 @@ QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoi
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
+    const QStringList sentTyping = settlementTyping();
     const std::exception_ptr e = co_await plazaSettle(
         recordBooksCustomerReceipt(m_api, invoice.id, *amount, settlementDate, settlementAccountID, settlementReference));
     const auto landing = flight.land(e);
     if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::signedOut ||
+        landing == PlazaWriteFlight::Landing::cancelled)
+        m_keepSettlement.reset();
     if (landing == PlazaWriteFlight::Landing::done) {
+        // A sheet opened again on the kept form while it was on its way would record it twice.
+        if (settlingInvoice && settlingInvoice->id == invoice.id && sentTyping == settlementTyping()) settlingInvoice.reset();
         reconPreview.reset();
         co_return co_await load();
     }
@@ -530,6 +566,8 @@ QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
 }
 
 QCoro::Task<void> NativeOwnerModel::createBooksAccount() {
+    // The sheet closed for this press: until the account is made it opens again as typed.
+    m_keepAccountForm = true;
     if (m_writing || booksUncertain || !hasCompany()) co_return;
     const QString code = accountCode.trimmed(), name = accountName.trimmed(), type = accountType;
     const bool bank = accountIsBank;
@@ -541,8 +579,12 @@ QCoro::Task<void> NativeOwnerModel::createBooksAccount() {
     const std::exception_ptr e = co_await plazaSettle(::createBooksAccount(m_api, code, name, type, bank));
     const auto landing = flight.land(e);
     if (!self) co_return;
-    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
-    m_keepAccountForm = landing != PlazaWriteFlight::Landing::signedOut;
+    m_keepAccountForm = landing != PlazaWriteFlight::Landing::done && landing != PlazaWriteFlight::Landing::signedOut;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        // A sheet opened again on the kept form while it was on its way shows an account made.
+        if (showingNewAccount && accountCode.trimmed() == code && accountName.trimmed() == name) showingNewAccount = false;
+        co_return co_await load();
+    }
     saved(landing, e, write);
 }
 
@@ -720,6 +762,10 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
     const std::exception_ptr e = co_await plazaSettle(closeBooksReconciliation(m_api, bank, date, *balance));
     const auto landing = flight.land(e);
     if (!self) co_return;
+    // Unclear: the preview waits for the read that tells whether the statement was closed.
+    if (landing == PlazaWriteFlight::Landing::unclear && reconPreview && reconPreview->bank_account_id == bank &&
+        reconPreview->statement_date == date)
+        m_heldPreview = reconPreview;
     if (landing != PlazaWriteFlight::Landing::signedOut) reconPreview.reset();
     if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
     posted(landing, e, advice(Advice::reconciliation));

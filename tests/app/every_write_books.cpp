@@ -545,7 +545,8 @@ public:
     void press() override {
         if (!closed) run(model->create());
     }
-    // "Check again" (the sheet reads the books again while a create is held).
+    // "Check again" (the sheet reads the books again while a create is held; the same read, with
+    // nothing held, stands for the one a sheet makes as it opens).
     void reload() override { run(model->checkHeld()); }
     int records() override { return sandbox.count("customer_invoices"); }
     void addOlderTwin() override {
@@ -735,6 +736,8 @@ public:
     }
     QByteArray method() const override { return "DELETE"; }
     QByteArray path() const override { return "/api/accounting/mercury/connection"; }
+    // The status read tells the link (the page's other reads: see the connect's drive).
+    QByteArray readPath() const override { return "/api/accounting/mercury/connection"; }
     bool quiet() override { return ran() && !model->loading(); }
     void prepare() override { runTask(model->load()); }
     // The menu is on the connected card only.
@@ -770,6 +773,10 @@ public:
     }
     QByteArray method() const override { return "POST"; }
     QByteArray path() const override { return "/api/accounting/mercury/connection"; }
+    // The read that tells the link is the status read. The page's other reads go out many at once
+    // (a report per month): held back together they would take every connection the client opens
+    // to the service, and the connect would wait behind them.
+    QByteArray readPath() const override { return "/api/accounting/mercury/connection"; }
     bool quiet() override { return ran() && !model->loading() && !model->mercuryBusy(); }
     void prepare() override {
         runTask(model->load());

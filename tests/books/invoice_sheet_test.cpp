@@ -303,6 +303,25 @@ TEST_F(InvoiceSheetTest, APressDuringTheCreateSendsNothingMore) {
     EXPECT_FALSE(m->busy());
 }
 
+// Check again is a read of the books whatever is held: with nothing held it still reads them
+// (a second sheet's read may be under way when another's create fails), and what was typed stays.
+TEST_F(InvoiceSheetTest, ACheckWithNothingHeldReadsTheBooksAndKeepsWhatWasTyped) {
+    auto m = makeModel();
+    fill(*m);
+    m->number = QStringLiteral("INV-7");
+    ASSERT_FALSE(m->held());
+    const auto reads = [this] {
+        const QList<PlazaHttpRequest> all = client.server.requests();
+        return std::count_if(all.begin(), all.end(), [](const PlazaHttpRequest& r) { return r.method == "GET" && r.path == "/api/accounting"; });
+    };
+    const auto before = reads();
+    runTask(m->checkHeld());
+    EXPECT_EQ(reads(), before + 1);
+    EXPECT_EQ(m->number, "INV-7");
+    EXPECT_EQ(m->lines[0].description, "  Website care  ");
+    EXPECT_TRUE(m->canCreate());
+}
+
 TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks) {
     client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what failed
     replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(502, "Bad gateway"); });

@@ -1080,3 +1080,166 @@ TEST(OwnerDeskModel, AHeldCloseIsToldByTheDayItClosedNotByALaterClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet closed by its press keeps what was typed until the post is recorded: a payment or a
+// receipt that Plaza did not record (a 502 before it was written, which the desk's read after
+// it shows), or an account refused while an earlier create of it is held, opens again as it was
+// typed; once nothing holds it, the next press goes once. A sheet opened again while its post is
+// on its way closes when that post is recorded: the same press again would post it twice.
+TEST(OwnerDeskModel, ASheetPressedAndNotRecordedOpensAgainAsTypedAndGoesOnce) {
+    struct Settlement {
+        const char* name;
+        QByteArray path;
+        std::function<void(Desk&)> open;  // the row's button
+        std::function<QCoro::Task<void>(Desk&)> press;
+        std::function<bool(Desk&)> open_;
+    };
+    const Settlement settlements[] = {
+        {"a bill payment", "/api/accounting/bills/b%2F1/payments", [](Desk& d) { d.m->prepareBillPayment(billOf(d, "b/1")); },
+         [](Desk& d) -> QCoro::Task<void> {
+             d.m->reviewSettlement();  // "Review payment", then the confirmation's button
+             if (!d.m->pendingBillPayment) co_return;
+             const PlazaBooksBill b = *d.m->pendingBillPayment;
+             d.m->pendingBillPayment.reset();
+             co_await d.m->recordBillPayment(b);
+         },
+         [](Desk& d) { return d.m->settlingBill.has_value(); }},
+        {"a customer receipt", "/api/accounting/customer-invoices/ci%261/receipts",
+         [](Desk& d) { d.m->prepareInvoiceReceipt(invoiceOf(d, "ci&1")); },
+         [](Desk& d) -> QCoro::Task<void> {
+             d.m->reviewSettlement();
+             if (!d.m->pendingInvoiceReceipt) co_return;
+             const PlazaBooksInvoice i = *d.m->pendingInvoiceReceipt;
+             d.m->pendingInvoiceReceipt.reset();
+             co_await d.m->recordInvoiceReceipt(i);
+         },
+         [](Desk& d) { return d.m->settlingInvoice.has_value(); }},
+    };
+    for (const Settlement& s : settlements) {
+        SCOPED_TRACE(s.name);
+        {
+            Desk d;
+            d.load();
+            s.open(d);
+            d.m->settlementAmount = "100.00";
+            d.m->settlementReference = "REF 77";
+            d.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", s.path);
+            runTask(s.press(d));
+            ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+            ASSERT_FALSE(d.m->booksUncertain) << "the read after the failure showed it was not recorded";
+            EXPECT_FALSE(s.open_(d));
+            s.open(d);  // opened again from the document's row
+            EXPECT_EQ(d.m->settlementAmount, "100.00");
+            EXPECT_EQ(d.m->settlementReference, "REF 77");
+            runTask(s.press(d));
+            ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+            EXPECT_EQ(d.writes("POST", s.path), 2);
+            EXPECT_EQ(d.lastBody(s.path).value("reference"), "REF 77");
+            s.open(d);  // recorded: the next sheet starts fresh
+            EXPECT_EQ(d.m->settlementReference, "");
+        }
+        {
+            SCOPED_TRACE("opened again while on its way");
+            Desk d;
+            d.load();
+            s.open(d);
+            d.m->settlementAmount = "100.00";
+            d.m->settlementReference = "REF 78";
+            d.c.server.delayReplies("POST", s.path, 300, 1);
+            d.m->run(s.press(d));
+            ASSERT_TRUE(waitUntil([&] { return d.m->busy(); }));
+            s.open(d);
+            ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+            // Recorded: whatever sheet is still open, pressing it sends no second copy.
+            if (s.open_(d)) runTask(s.press(d));
+            EXPECT_EQ(d.writes("POST", s.path), 1);
+        }
+    }
+    {
+        SCOPED_TRACE("a new account pressed while an earlier create of it is held");
+        Desk d;
+        d.load();
+        const QString key = PlazaBooksWrites::accountCreateKey("6300");
+        PlazaWriteHolds::Hold hold;
+        hold.sent = QByteArrayLiteral("{}");
+        d.c.api.holds().hold(key, hold);
+        d.m->prepareNewAccount();
+        d.m->accountCode = "6300";
+        d.m->accountName = "Hosting";
+        d.m->showingNewAccount = false;  // "Create account" closes the sheet
+        runTask(d.m->createBooksAccount());
+        EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 0);
+        d.m->prepareNewAccount();  // opened again while held: refused again
+        d.m->showingNewAccount = false;
+        runTask(d.m->createBooksAccount());
+        d.c.api.holds().release(key);
+        d.m->prepareNewAccount();
+        EXPECT_EQ(d.m->accountCode, "6300");
+        EXPECT_EQ(d.m->accountName, "Hosting");
+        ASSERT_TRUE(d.m->canCreateAccount());
+        runTask(d.m->createBooksAccount());
+        EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1);
+    }
+    {
+        SCOPED_TRACE("a new account opened again while on its way");
+        Desk d;
+        d.load();
+        d.m->prepareNewAccount();
+        d.m->accountCode = "6300";
+        d.m->accountName = "Hosting";
+        d.m->showingNewAccount = false;
+        d.c.server.delayReplies("POST", "/api/accounting/accounts", 300, 1);
+        d.m->run(d.m->createBooksAccount());
+        ASSERT_TRUE(waitUntil([&] { return d.m->busy(); }));
+        d.m->prepareNewAccount();
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        EXPECT_FALSE(d.m->showingNewAccount) << "the sheet of the account made is still open";
+        EXPECT_EQ(d.writes("POST", "/api/accounting/accounts"), 1);
+    }
+}
+
+// A statement close Plaza did not record (a 502 before it was written): the read after it shows
+// the statement still open, its preview shows again, and the close goes once.
+TEST(OwnerDeskModel, AStatementCloseNotRecordedCanBeClosedOnceTheReadShowsIt) {
+    Desk d;
+    // The savings account's December rows all posted.
+    d.setBooks([](QJsonObject& b) {
+        QJsonArray rows;
+        for (const QJsonValue& r : b.value("bank_rows").toArray())
+            if (r.toObject().value("id").toString() != "br&3") rows.append(r);
+        b.insert("bank_rows", rows);
+        QJsonArray matched = b.value("bank_matched").toArray();
+        matched.append(QJsonObject{{"id", "br&3"}, {"bank_account_id", "a1005"}, {"row_date", "2026-12-12"}, {"description", "INTEREST"},
+                                   {"amount", 1234}, {"source_type", "bank"}, {"entry_id", "j-interest"}});
+        b.insert("bank_matched", matched);
+        QJsonArray journal = b.value("journal").toArray();
+        journal.append(QJsonObject{{"id", "j-interest"}, {"entry_date", "2026-12-12"}, {"memo", "INTEREST"},
+                                   {"lines", QJsonArray{QJsonObject{{"account_id", "a1005"}, {"debit", 1234}, {"credit", 0}},
+                                                        QJsonObject{{"account_id", "a4200"}, {"debit", 0}, {"credit", 1234}}}}});
+        b.insert("journal", journal);
+    });
+    d.load();
+    d.m->reconBankID = "a1005";
+    d.m->reconDate = "2026-12-31";
+    d.m->reconBalance = "0";
+    runTask(d.m->previewReconciliation());
+    ASSERT_TRUE(d.m->reconPreview);
+    d.m->reconBalance = PlazaBooksValues::dollarsText(d.m->reconPreview->adjusted_balance);
+    ASSERT_TRUE(d.m->closable());
+    const auto closings = [&d] { return d.c.sandbox->data.value("books").toObject().value("reconciliations").toArray().size(); };
+    const auto before = closings();
+    d.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/accounting/reconciliations");
+    runTask(d.m->closeReconciliation());
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    ASSERT_FALSE(d.m->booksUncertain) << "the read after the failure showed the statement open";
+    ASSERT_TRUE(d.m->reconPreview) << "the statement's preview is gone";
+    ASSERT_TRUE(d.m->closable());
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.writes("POST", "/api/accounting/reconciliations"), 2);
+    EXPECT_EQ(closings(), before + 1);
+    EXPECT_FALSE(d.m->reconPreview);
+}
+
+}  // namespace
