@@ -390,7 +390,7 @@ TEST(EveryWrite, EverySenderOfAHeldWriteIsNamedByARowThatDrivesIt) {
     std::map<QString, std::set<QString>> named;  // function -> senders named
     for (const PlazaWriteSender& s : plazaWriteSenders()) {
         SCOPED_TRACE((s.function + u' ' + s.sender).toStdString());
-        named[s.function].insert(s.sender);
+        EXPECT_TRUE(named[s.function].insert(s.sender).second) << "named twice";
         EXPECT_NE(s.rows.isEmpty(), s.harmless.isEmpty()) << "a sender names the rows that drive it, or why it needs none";
         for (const QString& r : s.rows)
             EXPECT_TRUE(heldCases.count(s.function + u'/' + r)) << "no held row " << r.toStdString() << " of this write";
