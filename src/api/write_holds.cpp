@@ -261,7 +261,7 @@ QList<PlazaWriteReading> PlazaWriteHolds::read(const QString& list, quint64 read
         // failure's own stamp): one that started before it saw the service before the write.
         if (!*happened && readStamp < h.settlesNoEarlierThan) continue;
         PlazaWriteReading reading{key, *happened, id, *happened ? w.happened : withReason(w.missed, h.reason), w,
-                                  *happened ? QString() : h.reason};
+                                  *happened ? QString() : h.reason, readStamp, h.at};
         // A write that may happen only once and that the read found is done, as after a clear answer.
         if (*happened && w.once) m_done.insert(key);
         m_holds.remove(key);

@@ -107,6 +107,8 @@ struct PlazaWriteReading {
     QString text;      // the write's `happened` or `missed` words (missed: with the service's reason, if any)
     PlazaWrite write;  // the write as it was stated (what was sent, to let go of it)
     QString reason;    // did not happen: what the service said when the write failed, if anything
+    quint64 readStamp = 0;  // when the read that told began, and when the write failed (stamps)
+    quint64 failedAt = 0;
 };
 
 class PlazaWriteHolds : public QObject {

@@ -474,6 +474,17 @@ struct Bench {
             if (const auto h = holds().held(k); h && !h->write.requestKey.isEmpty()) requestKeys << h->write.requestKey;
         return requestKeys;
     }
+    // A press while the write is held (its route never ran) was refused: nothing more went, no
+    // record was made. Or it repeated the write under the held one's own idempotency key, which
+    // the service answers with the first write's record: one record at most.
+    void expectRefused(const QStringList& requestKeys, int recordsBefore, const char* what) {
+        if (writes() > 1 && repeatsCarryTheHeldKey(requestKeys)) {
+            EXPECT_LE(drive->records(), recordsBefore + 1) << "a repeat under the held write's own key made a second record";
+        } else {
+            EXPECT_EQ(writes(), 1) << what;
+            EXPECT_EQ(drive->records(), recordsBefore);
+        }
+    }
     bool repeatsCarryTheHeldKey(const QStringList& requestKeys) {
         if (requestKeys.isEmpty()) return false;
         for (qsizetype i = 1; i < sent.size(); ++i)
@@ -640,12 +651,7 @@ TEST_P(HeldWrite, ASecondSenderIsRefusedWhileTheWriteIsOnItsWayOrHeld) {
         const QStringList requestKeys = b.requestKeysOf(heldNow);
         other->press();
         ASSERT_TRUE(plazaWriteWait([&] { return other->quiet(); }));
-        if (b.writes() > 1 && b.repeatsCarryTheHeldKey(requestKeys)) {
-            EXPECT_LE(b.drive->records(), before + 1) << "a repeat under the held write's own key made a second record";
-        } else {
-            EXPECT_EQ(b.writes(), 1) << "a second screen sent the write while it was held";
-            EXPECT_EQ(b.drive->records(), before);
-        }
+        b.expectRefused(requestKeys, before, "a second screen sent the write while it was held");
     }
 }
 
@@ -661,7 +667,7 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         const QStringList heldBefore = b.held();
-        if (ran) b.server().loseReplies(b.method, b.path, PlazaLostReply::drop);
+        if (ran) b.server().loseReplies(b.method, b.path, PlazaLostReply::drop, 1, b.body);
         else b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.method, b.path, b.body);
         b.server().parkReplies(b.method, b.path, b.body);
         b.drive->press();
@@ -690,12 +696,7 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
             // under its own idempotency key, which the service answers with the first's record).
             b.drive->press();
             ASSERT_TRUE(b.quiet());
-            if (b.writes() > 1 && b.repeatsCarryTheHeldKey(requestKeys)) {
-                EXPECT_LE(b.drive->records(), before + 1);
-            } else {
-                EXPECT_EQ(b.writes(), 1) << "sent again after the screen was opened again";
-                EXPECT_EQ(b.drive->records(), before);
-            }
+            b.expectRefused(requestKeys, before, "sent again after the screen was opened again");
         }
     }
 }
@@ -712,36 +713,34 @@ TEST_P(HeldWrite, AReadThatBeganBeforeTheFailureSettlesNothing) {
     ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet(); }));
     const int before = b.drive->records();
     const QStringList heldBefore = b.held();
-
-    b.server().parkReplies(b.readMethod, b.readPath);
-    reader->reload();
-    ASSERT_TRUE(plazaWriteWait([&] { return b.server().parkedCount() > 0; })) << "the read never went";
-    const int early = b.server().parkedCount();
-    b.server().stopParking();
-    // Every read from the moment the write arrives waits, so the early read is the only one that
-    // lands before the check.
-    PlazaLoopbackServer& server = b.server();
-    const auto parkFromTheWrite = QObject::connect(&server, &PlazaHttpServer::requestReceived, [&b, &server] {
-        const PlazaHttpRequest last = server.requests().constLast();
-        if (b.isWrite(last.method, last.target, last.body)) server.parkReplies(b.readMethod, b.readPath);
+    // The writes held from now on (the screen's own read after the failure may tell them at
+    // once), and every reading that says a write did not happen, with when its read began.
+    QStringList heldNow;
+    QObject::connect(&b.holds(), &PlazaWriteHolds::changed, [&](const QString& key) {
+        if (b.holds().isHeld(key) && !heldBefore.contains(key) && !heldNow.contains(key)) heldNow.append(key);
     });
+    QList<PlazaWriteReading> missed;
+    QObject::connect(&b.holds(), &PlazaWriteHolds::settled, [&missed](const PlazaWriteReading& reading) {
+        if (!reading.happened) missed.append(reading);
+    });
+
+    PlazaLoopbackServer& server = b.server();
+    server.parkReplies(b.readMethod, b.readPath);
+    reader->reload();
+    ASSERT_TRUE(plazaWriteWait([&] { return server.parkedCount() > 0; })) << "the read never went";
+    server.stopParking();
     // The service's own failure (no grace: it is done with the request) before the route ran.
     server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Temporarily unavailable.")), b.method, b.path, b.body);
     b.drive->press();
     ASSERT_TRUE(b.landed());
-    QObject::disconnect(parkFromTheWrite);
-    const QStringList heldNow = added(heldBefore, b.held());
-    ASSERT_FALSE(heldNow.isEmpty()) << "the unclear write is not held";
-    // The early read lands; whatever was read after the failure still waits.
-    const int late = server.parkedCount() - early;
-    server.releaseParked(early);
-    ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet() || server.parkedCount() > late; }));
-    for (const QString& key : heldNow)
-        EXPECT_TRUE(b.holds().isHeld(key)) << "a read that began before the failure lifted " << key.toStdString();
-    server.stopParking();
+    ASSERT_FALSE(heldNow.isEmpty()) << "the unclear write was not held";
+    // The early read lands, after the failure.
     server.releaseParked();
-    ASSERT_TRUE(b.quiet());
     ASSERT_TRUE(plazaWriteWait([&] { return reader->quiet(); }));
+    ASSERT_TRUE(b.quiet());
+    for (const PlazaWriteReading& m : missed)
+        EXPECT_GT(m.readStamp, m.failedAt) << "a read that began before the failure said " << m.key.toStdString()
+                                           << " did not happen";
     EXPECT_EQ(b.writes(), 1);
     EXPECT_EQ(b.drive->records(), before);
 
