@@ -116,16 +116,25 @@ QString PlazaWriteHolds::refusal(const QString& key) const {
     return {};
 }
 
-bool PlazaWriteHolds::takeOff(const QString& key) {
-    if (key.isEmpty() || !canSend(key)) return false;
+bool PlazaWriteHolds::takeOff(const PlazaWrite& write) {
+    const QString& key = write.key;
+    if (key.isEmpty() || inFlight(key) || isDone(key)) return false;
+    if (const auto held = m_holds.constFind(key); held != m_holds.constEnd()) {
+        // Only the same write under the same idempotency key may go beside its hold.
+        const QString heldKey = held->write.requestKey.isEmpty() ? held->requestKey : held->write.requestKey;
+        if (!write.retryUnderKey || write.requestKey.isEmpty() || write.requestKey != heldKey) return false;
+    }
     m_flights.insert(key);
     emit changed(key);
     return true;
 }
 
-void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, bool stillWorking, QString reason) {
+void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool refused, bool unclear, bool stillWorking,
+                             QString reason) {
     m_flights.remove(write.key);
     if (done && write.once) m_done.insert(write.key);
+    // A retry beside its hold: the service's answer to it tells what became of the write.
+    if (done || refused) m_holds.remove(write.key);
     if (unclear && write.holds) {
         Hold h;
         h.notice = write.notice;
@@ -133,13 +142,13 @@ void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, b
         h.detail = write.detail;
         h.write = write;
         h.reason = std::move(reason);
-        hold(write.key, std::move(h));  // takes the failure's stamp
-        // After a time-out, a drop or a gateway's error the service may still be working: a read
-        // says it did not happen only once it can have finished.
-        if (stillWorking) {
-            auto it = m_holds.find(write.key);
-            const auto grace = static_cast<quint64>(std::chrono::nanoseconds(m_timeoutGrace).count());
-            if (it != m_holds.end()) it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, it->at + grace);
+        hold(write.key, std::move(h));  // takes the failure's stamp (a retry's hold keeps the first)
+        // A read says it did not happen only if it began after this failure and, after a
+        // time-out, a drop or a gateway's error (the service may still be working), once it can
+        // have finished.
+        if (auto it = m_holds.find(write.key); it != m_holds.end()) {
+            const auto grace = stillWorking ? static_cast<quint64>(std::chrono::nanoseconds(m_timeoutGrace).count()) : 0;
+            it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, stamp() + grace);
         }
     }
     emit changed(write.key);
@@ -305,7 +314,7 @@ QByteArray PlazaWriteHolds::fingerprint(const QByteArray& body) {
 // ---- flights -------------------------------------------------------------------------------
 
 PlazaWriteFlight::PlazaWriteFlight(PlazaWriteHolds& holds, PlazaWrite write) : m_holds(&holds), m_write(std::move(write)) {
-    m_flying = holds.takeOff(m_write.key);
+    m_flying = holds.takeOff(m_write);
     if (!m_flying) m_refusal = m_write.key.isEmpty() ? QStringLiteral("This cannot be sent.") : holds.refusal(m_write.key);
 }
 
@@ -317,7 +326,7 @@ PlazaWriteFlight::PlazaWriteFlight(PlazaWriteFlight&& other) noexcept
 
 PlazaWriteFlight::~PlazaWriteFlight() {
     // Never landed: nothing is known of it, so nothing is marked.
-    if (m_flying && m_holds) m_holds->landed(m_write, false, false, false, {});
+    if (m_flying && m_holds) m_holds->landed(m_write, false, false, false, false, {});
 }
 
 PlazaWriteFlight::Landing PlazaWriteFlight::land(const std::exception_ptr& failure) {
@@ -331,8 +340,8 @@ PlazaWriteFlight::Landing PlazaWriteFlight::land(const std::exception_ptr& failu
     if (m_flying) {
         m_flying = false;
         if (m_holds)
-            m_holds->landed(m_write, landing == Landing::done, landing == Landing::unclear, mayStillBeWorking(failure),
-                            serviceReason(failure));
+            m_holds->landed(m_write, landing == Landing::done, landing == Landing::refused, landing == Landing::unclear,
+                            mayStillBeWorking(failure), serviceReason(failure));
     }
     return landing;
 }

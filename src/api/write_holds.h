@@ -13,8 +13,9 @@
 //     const PlazaWriteFlight::Landing landing = flight.land(failure);  // before any check of self
 //     if (!self) co_return;
 //
-// A flight refuses the same write while it is on its way, while it is held, and for good after
-// a clear success of a write stated `once` (a draft sent, an invoice charged). land() holds the
+// A flight refuses the same write while it is on its way, while it is held (unless it goes
+// again under the held write's own idempotency key: retryUnderKey), and for good after a clear
+// success of a write stated `once` (a draft sent, an invoice charged). land() holds the
 // write when its failure leaves open whether the service did it (plazaMayHaveHappened); it runs
 // before the screen checks that it still exists, so a page closed meanwhile never drops a hold.
 //
@@ -83,6 +84,10 @@ struct PlazaWrite {
     // goes one flight at a time, but an unclear answer holds nothing.
     bool holds = true;
     QString requestKey;  // the idempotency key the write carried, if any
+    // A held write may go again under the same requestKey, which the service answers with the
+    // first write's record: the flight takes off beside the hold, and the hold goes only when
+    // this answer comes (done, or refused); unclear again, or never answered, it stands.
+    bool retryUnderKey = false;
     QString notice;      // while held: what may have happened and what to check
     QString happened;    // what a screen says when a read found the write
     QString missed;      // what a screen says when a read showed that it did not happen
@@ -117,6 +122,10 @@ public:
     struct Hold {
         QString notice;      // what the screen shows while the hold stands (what to check)
         QString requestKey;  // the idempotency key the write carried, if any
+    // A held write may go again under the same requestKey, which the service answers with the
+    // first write's record: the flight takes off beside the hold, and the hold goes only when
+    // this answer comes (done, or refused); unclear again, or never answered, it stands.
+    bool retryUnderKey = false;
         QByteArray sent;     // what was sent (a fingerprint of the body), to tell a changed write
         quint64 at = 0;      // the stamp of the failure
         QJsonObject detail;  // what a later read needs to recognise the write (the screen's own)
@@ -214,8 +223,8 @@ signals:
 private:
     friend class PlazaWriteFlight;
     quint64 stamp();
-    bool takeOff(const QString& key);
-    void landed(const PlazaWrite& write, bool done, bool unclear, bool stillWorking, QString reason);
+    bool takeOff(const PlazaWrite& write);
+    void landed(const PlazaWrite& write, bool done, bool refused, bool unclear, bool stillWorking, QString reason);
 
     QHash<QString, Hold> m_holds;
     QSet<QString> m_flights;

@@ -320,18 +320,13 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
         }
         m_sendBefore = *ids;
     }
-    const PlazaWrite write = plaza::mailbox::sendWrite(holdKey, mail, key, *m_sendBefore, startedMs);
-    // The same message goes again under its first key: its hold steps aside for the flight, and
-    // comes back unless the service answers this send (its receipt, its refusal, or another
-    // unclear answer, which holds it anew).
-    const std::optional<PlazaWriteHolds::Hold> heldBefore = retryKey ? holds.held(holdKey) : std::nullopt;
-    const auto holdAgain = [&holds, holdKey, heldBefore] {
-        if (heldBefore && !holds.isHeld(holdKey)) holds.hold(holdKey, *heldBefore);
-    };
-    if (retryKey) holds.release(holdKey);
+    // The same message goes again under its first key, beside its hold: the hold goes only when
+    // the service answers this send (its receipt or its refusal); another unclear answer, or
+    // none, leaves it.
+    PlazaWrite write = plaza::mailbox::sendWrite(holdKey, mail, key, *m_sendBefore, startedMs);
+    write.retryUnderKey = retryKey.has_value();
     PlazaWriteFlight flight(holds, write);
     if (!flight) {
-        holdAgain();
         m_sending = false;
         m_error = flight.refusal();
         emit changed();
@@ -341,7 +336,6 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
         co_await plazaSettle(sendMail(api, mail.to, mail.subject, mail.text, key, std::nullopt, std::nullopt, mail.files));
     // What the service may hold is recorded whatever became of the composer meanwhile.
     const PlazaWriteFlight::Landing landing = flight.land(error);
-    if (landing == PlazaWriteFlight::Landing::signedOut || landing == PlazaWriteFlight::Landing::cancelled) holdAgain();
     if (landing == PlazaWriteFlight::Landing::done) {
         // A message the service took is no draft any more, even when its composer was closed
         // while it went out; what was typed after it went stays stored.

@@ -1115,28 +1115,17 @@ QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optiona
         }
         m_sendBefore = *ids;
     }
-    const PlazaWrite write = plaza::mailbox::sendWrite(key, mail, requestKey, *m_sendBefore, startedMs);
-    // The same message goes again under its first key: its hold steps aside for the flight, and
-    // comes back unless the service answers this send (its receipt, its refusal, or another
-    // unclear answer, which holds it anew).
-    const std::optional<PlazaWriteHolds::Hold> heldBefore = retryKey ? holds.held(key) : std::nullopt;
-    const std::optional<PlazaWriteHolds::Hold> cardHeldBefore =
-        retryKey && !cardKey.isEmpty() ? holds.held(cardKey) : std::nullopt;
-    const auto holdAgain = [&holds, key, cardKey, heldBefore, cardHeldBefore] {
-        if (heldBefore && !holds.isHeld(key)) holds.hold(key, *heldBefore);
-        if (cardHeldBefore && !holds.isHeld(cardKey)) holds.hold(cardKey, *cardHeldBefore);
-    };
-    if (retryKey) {
-        holds.release(key);
-        if (!cardKey.isEmpty()) holds.release(cardKey);
-    }
+    // The same message goes again under its first key, beside its hold: the hold goes only when
+    // the service answers this send (its receipt or its refusal); another unclear answer, or
+    // none, leaves it.
+    PlazaWrite write = plaza::mailbox::sendWrite(key, mail, requestKey, *m_sendBefore, startedMs);
+    write.retryUnderKey = retryKey.has_value();
     PlazaWriteFlight flight(holds, write);
     std::optional<PlazaWriteFlight> cardFlight;
     if (flight && card) cardFlight.emplace(holds, plaza::mailbox::draftCardWrite(write, card->id));
     if (!flight || (cardFlight && !*cardFlight)) {
         m_sending = false;
         m_composeError = flight ? cardFlight->refusal() : flight.refusal();
-        holdAgain();
         emit composerChanged();
         co_return;
     }
@@ -1145,7 +1134,6 @@ QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optiona
     // What the service may hold is recorded whatever became of the composer meanwhile.
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (cardFlight) cardFlight->land(error);
-    if (landing == PlazaWriteFlight::Landing::signedOut || landing == PlazaWriteFlight::Landing::cancelled) holdAgain();
     if (!self) co_return;
     if (composition != m_composition) co_return;  // another composition replaced this one
     m_sending = false;

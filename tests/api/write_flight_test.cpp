@@ -241,6 +241,45 @@ TEST(WriteFlight, AfterADropATimeOutOrAGatewayErrorOnlyAReadAfterTheGraceSaysItD
     }
 }
 
+// A held write sent again under its own idempotency key (the service answers the repeat with the
+// first write's record) goes beside its hold; the hold goes only with that answer.
+TEST(WriteFlight, ARetryUnderTheHeldKeyGoesBesideItsHoldUntilItIsAnswered) {
+    PlazaWrite w = timeLog();
+    w.requestKey = QStringLiteral("K-1");
+    PlazaWrite retry = w;
+    retry.retryUnderKey = true;
+    PlazaWrite otherKey = retry;
+    otherKey.requestKey = QStringLiteral("K-2");
+    struct Case {
+        const char* name;
+        std::exception_ptr answer;
+        bool held;  // after the retry lands
+    };
+    const Case cases[] = {
+        {"answered", nullptr, false},
+        {"refused", refusal(), false},
+        {"unclear again", lostAnswer(), true},
+        {"never answered (signed out)", std::make_exception_ptr(PlazaAPIError::signedOut()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlazaWriteHolds holds;
+        holdAfterLostAnswer(holds, w);
+        EXPECT_FALSE(PlazaWriteFlight(holds, w)) << "the same write without its key's retry";
+        EXPECT_FALSE(PlazaWriteFlight(holds, otherKey)) << "under another key";
+        const quint64 between = holds.readStarted();
+        PlazaWriteFlight again(holds, retry);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(PlazaWriteFlight(holds, retry)) << "one flight";
+        EXPECT_TRUE(holds.isHeld(w.key)) << "held while the retry is on its way";
+        again.land(c.answer);
+        EXPECT_EQ(holds.isHeld(w.key), c.held);
+        if (c.held) {
+            EXPECT_TRUE(holds.read(w.list, between, {}).isEmpty()) << "a read begun before the retry failed";
+        }
+    }
+}
+
 // "I checked" lifts only a hold no read can tell; one a read can tell waits for that read.
 TEST(WriteFlight, ICheckedLiftsOnlyAHoldNoReadCanTell) {
     PlazaWriteHolds holds;
