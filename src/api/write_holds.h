@@ -122,10 +122,6 @@ public:
     struct Hold {
         QString notice;      // what the screen shows while the hold stands (what to check)
         QString requestKey;  // the idempotency key the write carried, if any
-    // A held write may go again under the same requestKey, which the service answers with the
-    // first write's record: the flight takes off beside the hold, and the hold goes only when
-    // this answer comes (done, or refused); unclear again, or never answered, it stands.
-    bool retryUnderKey = false;
         QByteArray sent;     // what was sent (a fingerprint of the body), to tell a changed write
         quint64 at = 0;      // the stamp of the failure
         QJsonObject detail;  // what a later read needs to recognise the write (the screen's own)
