@@ -143,13 +143,14 @@ void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool refused, b
         h.write = write;
         h.reason = std::move(reason);
         hold(write.key, std::move(h));  // takes the failure's stamp (a retry's hold keeps the first)
-        // A read says it did not happen only if it began after this failure and, after a
-        // time-out, a drop or a gateway's error (the service may still be working), once it can
-        // have finished.
-        if (auto it = m_holds.find(write.key); it != m_holds.end()) {
-            const auto grace = stillWorking ? static_cast<quint64>(std::chrono::nanoseconds(m_timeoutGrace).count()) : 0;
-            it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, stamp() + grace);
-        }
+    }
+    // A read says it did not happen only if it began after this flight ended (a retry beside its
+    // hold may have reached the service too) and, after a time-out, a drop or a gateway's error
+    // (the service may still be working), once it can have finished.
+    if (auto it = m_holds.find(write.key); it != m_holds.end()) {
+        const auto grace =
+            unclear && stillWorking ? static_cast<quint64>(std::chrono::nanoseconds(m_timeoutGrace).count()) : 0;
+        it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, stamp() + grace);
     }
     emit changed(write.key);
 }
