@@ -667,6 +667,12 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
         ASSERT_TRUE(b.quiet());
         const int before = b.drive->records();
         const QStringList heldBefore = b.held();
+        // The writes held from now on (a read the closed screen started after the failure may
+        // tell them at once).
+        QStringList closedHeld;
+        QObject::connect(&b.holds(), &PlazaWriteHolds::changed, [&](const QString& key) {
+            if (b.holds().isHeld(key) && !heldBefore.contains(key) && !closedHeld.contains(key)) closedHeld.append(key);
+        });
         if (ran) b.server().loseReplies(b.method, b.path, PlazaLostReply::drop, 1, b.body);
         else b.server().pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), b.method, b.path, b.body);
         b.server().parkReplies(b.method, b.path, b.body);
@@ -676,8 +682,7 @@ TEST_P(HeldWrite, AScreenClosedWhileTheWriteWasOnItsWayLeavesItHeld) {
         b.server().stopParking();
         b.server().releaseParked();
         ASSERT_TRUE(b.landed()) << "the write never landed";
-        const QStringList closedHeld = added(heldBefore, b.held());
-        EXPECT_FALSE(closedHeld.isEmpty()) << "the closed screen's write is not held";
+        EXPECT_FALSE(closedHeld.isEmpty()) << "the closed screen's write was not held";
         const QStringList requestKeys = b.requestKeysOf(closedHeld);
         b.drive = r.drive(b.client);  // opened again
         b.prepare();
