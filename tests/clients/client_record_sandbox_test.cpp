@@ -32,19 +32,6 @@ std::optional<PlazaRIR360Profile::File> listed(const PlazaClientRecordModel& mod
     return std::nullopt;
 }
 
-// The sandbox forgets the client's files but the samples (someone removed them elsewhere).
-void removeElsewhere(PlazaTestClient& c, const QString& fileID) {
-    QJsonObject crm = c.sandbox->data.value("crm").toObject();
-    QJsonObject records = crm.value("records").toObject();
-    QJsonObject r = records.value(kClient).toObject();
-    QJsonArray kept;
-    for (const QJsonValue& f : r.value("files_meta").toArray())
-        if (f.toObject().value("id").toString() != fileID) kept.append(f);
-    r.insert("files_meta", kept);
-    records.insert(kClient, r);
-    crm.insert("records", records);
-    c.sandbox->data.insert("crm", crm);
-}
 
 // Attached (with a clear answer, or one lost and then found by the read after it): pressed again
 // while the file is listed, nothing goes and the page says the file is there. Removed from the
@@ -92,7 +79,7 @@ TEST(ClientFiles, AFileIsAttachedOnceWhileItIsOnTheRecord) {
 
         // Removed elsewhere: the page still lists it, so it stays attached; the record read again
         // shows it gone, and it may go again.
-        removeElsewhere(client, listed(model, "brief.txt")->id);
+        client.removeSandboxRecordFile(kClient, listed(model, "brief.txt")->id);
         runTask(model.attachFile(path));
         EXPECT_EQ(uploads(client), 2);
         runTask(model.load());

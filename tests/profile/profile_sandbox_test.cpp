@@ -28,18 +28,6 @@ std::optional<QString> listed(const PlazaCustomerProfileModel& model, const QStr
     return std::nullopt;
 }
 
-void removeElsewhere(PlazaTestClient& c, const QString& fileID) {
-    QJsonObject crm = c.sandbox->data.value("crm").toObject();
-    QJsonObject records = crm.value("records").toObject();
-    QJsonObject r = records.value(kClient).toObject();
-    QJsonArray kept;
-    for (const QJsonValue& f : r.value("files_meta").toArray())
-        if (f.toObject().value("id").toString() != fileID) kept.append(f);
-    r.insert("files_meta", kept);
-    records.insert(kClient, r);
-    crm.insert("records", records);
-    c.sandbox->data.insert("crm", crm);
-}
 
 TEST(ProfileFiles, AFileIsAddedOnceWhileItIsOnTheRecord) {
     for (const bool lost : {false, true}) {
@@ -64,7 +52,7 @@ TEST(ProfileFiles, AFileIsAddedOnceWhileItIsOnTheRecord) {
         EXPECT_EQ(model.error(), PlazaCRMWrites::alreadyAttached("brief.txt"));
 
         // Removed elsewhere: once the record read again no longer lists it, it may go again.
-        removeElsewhere(client, *listed(model, "brief.txt"));
+        client.removeSandboxRecordFile(kClient, *listed(model, "brief.txt"));
         runTask(model.load());
         ASSERT_FALSE(listed(model, "brief.txt"));
         runTask(model.addFile(QStringLiteral("brief.txt"), bytes));

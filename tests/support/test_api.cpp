@@ -1,5 +1,8 @@
 #include "support/test_api.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 PlazaSession testSession(const QString& id, const QString& csrf, QList<QString> apps) {
@@ -33,4 +36,17 @@ PlazaHttpRequest PlazaTestClient::runOnce(const std::function<QCoro::Task<void>(
     runTask(call(api));
     EXPECT_EQ(server.requestCount(), 1);
     return server.requests().value(0);
+}
+
+void PlazaTestClient::removeSandboxRecordFile(const QString& clientID, const QString& fileID) {
+    QJsonObject crm = sandbox->data.value("crm").toObject();
+    QJsonObject records = crm.value("records").toObject();
+    QJsonObject r = records.value(clientID).toObject();
+    QJsonArray kept;
+    for (const QJsonValue& f : r.value("files_meta").toArray())
+        if (f.toObject().value("id").toString() != fileID) kept.append(f);
+    r.insert("files_meta", kept);
+    records.insert(clientID, r);
+    crm.insert("records", records);
+    sandbox->data.insert("crm", crm);
 }

@@ -61,6 +61,8 @@ struct PlazaTestClient {
     // Runs `call` against one canned reply (HTTP 200, the JSON `reply`) and returns the request
     // it sent; a test failure unless it sent exactly one.
     PlazaHttpRequest runOnce(const std::function<QCoro::Task<void>(PlazaAPI&)>& call, const QByteArray& reply);
+    // The sandbox forgets one file of a client's CRM record (someone removed it elsewhere).
+    void removeSandboxRecordFile(const QString& clientID, const QString& fileID);
 
     PlazaSandboxState* sandbox = nullptr;
 };
