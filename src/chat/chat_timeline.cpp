@@ -190,9 +190,9 @@ struct DecodedPicture {
 // wanted.
 DecodedPicture decodePicture(const QByteArray& bytes, std::shared_ptr<const std::atomic<bool>> stop) {
     if (!plazaPictureRefusal(bytes).isEmpty()) return {};
-    PlazaGuardedPictureBuffer buffer(bytes, kPlazaPictureDecodeBudget, stop);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
+    PlazaGuardedPictureDevice device(bytes, kPlazaPictureDecodeBudget, stop);
+    if (!device.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&device);
     if (reader.format() == "svg" || reader.format() == "svgz") return {};  // never a picture that names files
     reader.setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
     const QSize declared = reader.size();
@@ -209,7 +209,7 @@ DecodedPicture decodePicture(const QByteArray& bytes, std::shared_ptr<const std:
     if (scales) reader.setScaledSize(declared.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     DecodedPicture out;
     out.image = reader.read();
-    if (buffer.stopped()) return DecodedPicture{{}, false, stop && stop->load()};
+    if (device.stopped()) return DecodedPicture{{}, false, stop && stop->load()};
     if (out.image.isNull()) return {};
     if (out.image.width() > kMaxSide || out.image.height() > kMaxSide)
         out.image = out.image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,5 +1,7 @@
 #include "records/picture_check.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -13,32 +15,29 @@ quint32 be32(const QByteArray& b, qsizetype at) {
 
 int plazaJpegScanCount(const QByteArray& b) {
     const qsizetype n = b.size();
-    if (n < 4 || quint8(b[0]) != 0xFF || quint8(b[1]) != 0xD8) return -1;
+    if (n < 2 || quint8(b[0]) != 0xFF || quint8(b[1]) != 0xD8) return -1;
     int scans = 0;
     qsizetype i = 2;
-    while (i < n) {
-        if (quint8(b[i]) != 0xFF) return scans ? scans : -1;  // only markers between segments
-        while (i < n && quint8(b[i]) == 0xFF) ++i;  // fill bytes
-        if (i >= n) break;
-        const quint8 marker = quint8(b[i++]);
-        if (marker == 0xD9) break;                                    // end of image
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-        if (i + 2 > n) return scans ? scans : -1;
-        const qsizetype length = qsizetype(quint8(b[i])) << 8 | quint8(b[i + 1]);
-        if (length < 2 || i + length > n) return scans ? scans : -1;
-        i += length;
-        if (marker != 0xDA) continue;
-        ++scans;
-        // The entropy-coded data runs to the next marker that is neither a stuffed zero nor a
-        // restart marker.
-        while (i + 1 < n) {
-            if (quint8(b[i]) == 0xFF) {
-                const quint8 next = quint8(b[i + 1]);
-                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) break;
-            }
-            ++i;
+    for (;;) {
+        // The next marker, searched for as the decoder does between segments. The entropy-coded
+        // data after a scan's header is passed over the same way: inside it an FF is followed by
+        // a stuffed zero or a restart marker, and the first other marker ends it.
+        quint8 marker = 0;
+        while (marker == 0x00) {
+            while (i < n && quint8(b[i]) != 0xFF) ++i;  // stray bytes
+            while (i < n && quint8(b[i]) == 0xFF) ++i;  // fill bytes
+            if (i >= n) return scans;                   // the decoder sees an end of image here
+            marker = quint8(b[i++]);                    // FF 00 is data: search on
         }
-        if (i + 1 >= n) break;
+        if (marker == 0xD9) break;                                           // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (i + 2 > n) break;
+        const qsizetype length = qsizetype(quint8(b[i])) << 8 | quint8(b[i + 1]);
+        // A length under two: a segment the decoder skips takes its two length bytes and no
+        // more, one it reads stops the decode. Reading on counts at least what either finds.
+        i += std::max<qsizetype>(length, 2);
+        if (i > n) break;
+        if (marker == 0xDA) ++scans;
     }
     return scans;
 }
@@ -91,7 +90,7 @@ PlazaPngData plazaPngData(const QByteArray& b) {
 }
 
 QString plazaPictureRefusal(const QByteArray& bytes) {
-    if (bytes.startsWith("\xff\xd8\xff")) {
+    if (bytes.startsWith("\xff\xd8")) {  // what the JPEG reader takes: its start of image, then anything
         const int scans = plazaJpegScanCount(bytes);
         if (scans > kPlazaMaxJpegScans)
             return QStringLiteral("The JPEG has %1 scans; an encoder writes at most %2.").arg(scans).arg(kPlazaMaxJpegScans);
@@ -111,13 +110,19 @@ std::chrono::nanoseconds plazaThreadCpuTime() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-PlazaGuardedPictureBuffer::PlazaGuardedPictureBuffer(const QByteArray& bytes, std::chrono::nanoseconds budget, Cancel cancel)
-    : m_budget(budget), m_started(plazaThreadCpuTime()), m_cancel(std::move(cancel)) {
-    setData(bytes);
+PlazaGuardedPictureDevice::PlazaGuardedPictureDevice(const QByteArray& bytes, std::chrono::nanoseconds budget, Cancel cancel)
+    : m_bytes(bytes), m_budget(budget), m_started(plazaThreadCpuTime()), m_cancel(std::move(cancel)) {}
+
+bool PlazaGuardedPictureDevice::open(OpenMode mode) {
+    if (mode & WriteOnly) return false;
+    return QIODevice::open(mode | ReadOnly | Unbuffered);
 }
 
-qint64 PlazaGuardedPictureBuffer::readData(char* data, qint64 maxSize) {
+qint64 PlazaGuardedPictureDevice::readData(char* data, qint64 maxSize) {
     if (!m_stopped && ((m_cancel && m_cancel->load()) || plazaThreadCpuTime() - m_started > m_budget)) m_stopped = true;
     if (m_stopped) return -1;
-    return QBuffer::readData(data, maxSize);
+    const qint64 at = pos();
+    const qint64 count = std::clamp<qint64>(m_bytes.size() - at, 0, maxSize);
+    if (count > 0) std::memcpy(data, m_bytes.constData() + at, size_t(count));
+    return count;
 }

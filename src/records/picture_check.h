@@ -6,8 +6,8 @@
 // longer wanted. Pure Qt Core, no image plug-in.
 #pragma once
 
-#include <QBuffer>
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -19,8 +19,10 @@ inline constexpr int kPlazaMaxJpegScans = 256;
 // The processor time one picture's decode may take on its thread.
 inline constexpr std::chrono::milliseconds kPlazaPictureDecodeBudget{1000};
 
-// The scans (start-of-scan segments) of a JPEG, counted from its markers without decoding;
-// -1 when the bytes are no JPEG or its segments run past the end before the first scan.
+// The scans (start-of-scan segments) of a JPEG, counted from its markers without decoding and
+// found as the decoder finds them: after the start of image (FF D8, whatever follows), bytes
+// other than FF, FF 00 pairs and the fill FFs before a marker code are skipped, and a segment
+// whose length is under two takes only its two length bytes. -1 when the bytes are no JPEG.
 int plazaJpegScanCount(const QByteArray& bytes);
 // The bytes of a PNG's compressed image data (its IDAT chunks) and the most its rows can need
 // once inflated (the filter byte of every row included, the seven passes of an interlaced
@@ -33,20 +35,29 @@ PlazaPngData plazaPngData(const QByteArray& bytes);
 // Why a picture's bytes are refused before decoding; empty when they may be decoded.
 QString plazaPictureRefusal(const QByteArray& bytes);
 
-// A read-only buffer for an image reader that makes every read fail once the decode reading it
-// has used `budget` of its thread's processor time, or once `cancel` is set: the decoder then
-// stops at its next read. Make it on the thread that decodes.
-class PlazaGuardedPictureBuffer : public QBuffer {
+// A read-only device over a picture's bytes for an image reader that makes every read fail once
+// the decode reading it has used `budget` of its thread's processor time, or once `cancel` is
+// set: the decoder then stops at its next read. It is no QBuffer on purpose: a reader that knows
+// a QBuffer (the JPEG reader does) takes its bytes straight from the buffer's array and never
+// reads through it. Unbuffered, so every read the decoder makes is one read here. Make it on the
+// thread that decodes.
+class PlazaGuardedPictureDevice : public QIODevice {
 public:
     using Cancel = std::shared_ptr<const std::atomic<bool>>;
-    PlazaGuardedPictureBuffer(const QByteArray& bytes, std::chrono::nanoseconds budget, Cancel cancel);
+    PlazaGuardedPictureDevice(const QByteArray& bytes, std::chrono::nanoseconds budget, Cancel cancel);
+    // Read-only and unbuffered whatever else `mode` asks.
+    bool open(OpenMode mode) override;
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
     // Whether a read was refused (over budget or cancelled): what was decoded is not the picture.
     bool stopped() const { return m_stopped; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    QByteArray m_bytes;
     std::chrono::nanoseconds m_budget;
     std::chrono::nanoseconds m_started;
     Cancel m_cancel;

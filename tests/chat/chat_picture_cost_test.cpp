@@ -24,22 +24,30 @@ std::chrono::nanoseconds processCpuTime() {
 
 }  // namespace
 
+// The JPEG reader takes any bytes that begin with its start of image, and its decoder passes over
+// stray bytes before a marker: neither hides a scan.
 TEST(ChatPictureCost, PicturesWhoseCostIsNotInTheirHeaderAreRefusedBeforeDecoding) {
-    const QHash<QString, QByteArray> bytes{{QStringLiteral("scans"), manyScansJpeg(1120, 60000)},
+    const QByteArray scans = manyScansJpeg(1120, 60000);
+    const QHash<QString, QByteArray> bytes{{QStringLiteral("scans"), scans},
+                                           {QStringLiteral("strayAtStart"), scans.left(2) + QByteArray(1, '\0') + scans.mid(2)},
+                                           {QStringLiteral("strayBeforeScan"), insertedBeforeFirstScan(scans, "x")},
                                            {QStringLiteral("inflates"), inflatingPastPng(64 * 1024 * 1024)},
                                            {QStringLiteral("plain"), inflatingPastPng(0)}};
     ChatMediaCache cache([&](const QString&, const PlazaAttachment& file, std::function<void(std::optional<QByteArray>)> done) {
         done(bytes.value(file.id));
     });
-    const PlazaAttachment scans = picture("scans", "a.jpg", "image/jpeg");
-    const PlazaAttachment inflates = picture("inflates", "b.png", "image/png");
+    const QList<PlazaAttachment> refused{picture("scans", "a.jpg", "image/jpeg"), picture("strayAtStart", "d.jpg", "image/jpeg"),
+                                         picture("strayBeforeScan", "e.jpg", "image/jpeg"),
+                                         picture("inflates", "b.png", "image/png")};
     const PlazaAttachment plain = picture("plain", "c.png", "image/png");
     const auto before = processCpuTime();
-    for (const PlazaAttachment& f : {scans, inflates, plain}) cache.image(QStringLiteral("general"), f);
+    for (const PlazaAttachment& f : refused) cache.image(QStringLiteral("general"), f);
+    cache.image(QStringLiteral("general"), plain);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return cache.failed(QStringLiteral("general"), scans) && cache.failed(QStringLiteral("general"), inflates) &&
-               cache.cached(QStringLiteral("general"), plain);
-    }, 10000));
+        for (const PlazaAttachment& f : refused)
+            if (!cache.failed(QStringLiteral("general"), f)) return false;
+        return cache.cached(QStringLiteral("general"), plain) != nullptr;
+    }, 20000));
     EXPECT_LT(processCpuTime() - before, std::chrono::milliseconds(300)) << "the refused pictures were decoded";
 }
 

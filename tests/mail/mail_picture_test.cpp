@@ -59,21 +59,42 @@ TEST(MailPicture, PicturesWhoseCostIsNotInTheirHeaderAreRefusedOrStopped) {
     EXPECT_TRUE(plaza::mailpicture::decode(inflatingPastPng(0))) << "the same picture without the excess";
     const auto before = plazaThreadCpuTime();
     EXPECT_FALSE(plaza::mailpicture::decode(scans));
+    EXPECT_FALSE(plaza::mailpicture::decode(insertedBeforeFirstScan(scans, "x"))) << "a stray byte hides no scan";
     EXPECT_FALSE(plaza::mailpicture::decode(bomb));
     EXPECT_LT(plazaThreadCpuTime() - before, std::chrono::milliseconds(100));
-    // A decode that passes the checks stops at its next read once over budget or cancelled.
-    const QByteArray png = noisePng(2000);
+    // A decode that passes the checks stops at its next read once over budget or cancelled,
+    // whatever its format: at once with no budget left or a cancel already set, and soon after a
+    // budget runs out mid-way (what is left then is the picture's own size, which its header
+    // pays for).
+    const struct {
+        const char* format;
+        QByteArray bytes;
+    } pictures[] = {{"png", noisePng(2000)}, {"jpeg", manyScansJpeg(4000, 240)}};
     auto cancel = std::make_shared<std::atomic<bool>>(true);
-    for (const bool cancelled : {false, true}) {
-        SCOPED_TRACE(cancelled ? "cancelled" : "over budget");
-        PlazaGuardedPictureBuffer buffer(png, cancelled ? std::chrono::hours(1) : std::chrono::nanoseconds(0),
-                                         cancelled ? cancel : nullptr);
-        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        QImageReader reader(&buffer, "png");
-        const auto start = plazaThreadCpuTime();
-        reader.read();
-        EXPECT_TRUE(buffer.stopped());
-        EXPECT_LT(plazaThreadCpuTime() - start, std::chrono::milliseconds(50));
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.format);
+        ASSERT_TRUE(plazaPictureRefusal(picture.bytes).isEmpty());
+        const auto read = [&](std::chrono::nanoseconds budget, const PlazaGuardedPictureDevice::Cancel& stop) {
+            PlazaGuardedPictureDevice device(picture.bytes, budget, stop);
+            EXPECT_TRUE(device.open(QIODevice::ReadOnly));
+            QImageReader reader(&device, picture.format);
+            const auto start = plazaThreadCpuTime();
+            const bool decoded = !reader.read().isNull();
+            return std::tuple{device.stopped(), decoded, plazaThreadCpuTime() - start};
+        };
+        const auto [wholeStopped, wholeDecoded, whole] = read(std::chrono::hours(1), nullptr);
+        ASSERT_FALSE(wholeStopped);
+        ASSERT_TRUE(wholeDecoded);
+        for (const bool cancelled : {false, true}) {
+            SCOPED_TRACE(cancelled ? "cancelled" : "no budget");
+            const auto [stopped, decoded, cost] = read(cancelled ? std::chrono::hours(1) : std::chrono::nanoseconds(0),
+                                                       cancelled ? cancel : nullptr);
+            EXPECT_TRUE(stopped);
+            EXPECT_LT(cost, std::chrono::milliseconds(50));
+        }
+        const auto [stopped, decoded, cost] = read(whole / 10, nullptr);
+        EXPECT_TRUE(stopped) << "the budget ran out mid-way";
+        EXPECT_LT(cost, whole * 3 / 4) << "whole: " << whole.count() << " ns";
     }
 }
 

@@ -50,6 +50,14 @@ QByteArray manyScansJpeg(int side, int extra) {
     return out + QByteArray("\xFF\xD9", 2);
 }
 
+QByteArray insertedBeforeFirstScan(const QByteArray& jpeg, const QByteArray& inserted) {
+    for (qsizetype i = 2; i + 4 <= jpeg.size() && quint8(jpeg[i]) == 0xFF;) {
+        if (quint8(jpeg[i + 1]) == 0xDA) return jpeg.left(i) + inserted + jpeg.mid(i);
+        i += 2 + (qsizetype(quint8(jpeg[i + 2])) << 8 | quint8(jpeg[i + 3]));
+    }
+    return {};
+}
+
 // A 100 × 100 PNG whose one IDAT holds the rows and then `zeros` bytes more, all compressed.
 QByteArray inflatingPastPng(int zeros) {
     const auto chunk = [](const char* type, const QByteArray& data) {

@@ -38,9 +38,9 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
     if (!plazaPictureRefusal(bytes).isEmpty()) return std::nullopt;
     // The decode stops at its next read once it has used its share of the processor, or once the
     // pictures are no longer wanted.
-    PlazaGuardedPictureBuffer buffer(bytes, kPlazaPictureDecodeBudget, cancel);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer, format);
+    PlazaGuardedPictureDevice device(bytes, kPlazaPictureDecodeBudget, cancel);
+    if (!device.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);  // only the handler for the signature's format
     reader.setDecideFormatFromContent(false);
     // The most one frame may take, whatever the header claims (a GIF's logical screen can be
@@ -62,7 +62,7 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
         reader.setScaledSize(keptSize(declared));
     pictureDecodesBegun.fetch_add(1);
     QImage image = reader.read();
-    if (buffer.stopped()) return std::nullopt;
+    if (device.stopped()) return std::nullopt;
     if (image.isNull()) return std::nullopt;
     // The real size, after the first frame: a header may understate it.
     const QSize real = declared.isValid() && reader.scaledSize().isValid() ? declared : image.size();
