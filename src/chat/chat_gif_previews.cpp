@@ -3,8 +3,8 @@
 #include "design/tokens.h"
 #include "design/widgets.h"
 #include "platform/background_pool.h"
+#include "records/picture_check.h"
 
-#include <QBuffer>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
@@ -21,13 +21,14 @@ constexpr int kMinDelayMs = 50;  // 20 frames a second at most
 constexpr int kTickMs = 25;
 }  // namespace
 
-ChatGifFrames chatDecodeGifPreview(const QByteArray& bytes, QSize fit) {
+ChatGifFrames chatDecodeGifPreview(const QByteArray& bytes, QSize fit, const ChatGifCancel& cancel) {
     ChatGifFrames out;
     if (fit.isEmpty()) return out;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return out;
-    QImageReader reader(&buffer);
+    // What the header does not say: the scans of a JPEG, the compressed data of a PNG.
+    if (!plazaPictureRefusal(bytes).isEmpty()) return out;
+    PlazaGuardedPictureDevice device(bytes, kPlazaPictureDecodeBudget, cancel);
+    if (!device.open(QIODevice::ReadOnly)) return out;
+    QImageReader reader(&device);
     const QByteArray format = reader.format();
     // Only raster pictures; never a format that can name other files.
     if (format != "gif" && format != "png" && format != "jpeg" && format != "webp") return out;
@@ -41,6 +42,8 @@ ChatGifFrames chatDecodeGifPreview(const QByteArray& bytes, QSize fit) {
     qint64 kept = 0;
     while (out.frames.size() < kMaxFrames) {
         QImage frame = reader.read();
+        // A frame whose reading was stopped is not the frame.
+        if (device.stopped()) break;
         if (frame.isNull()) break;
         if (frame.width() > fit.width() || frame.height() > fit.height())
             frame = frame.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -50,6 +53,7 @@ ChatGifFrames chatDecodeGifPreview(const QByteArray& bytes, QSize fit) {
         out.delays.append(std::max(kMinDelayMs, reader.nextImageDelay()));
         if (!reader.supportsAnimation() || !reader.canRead()) break;
     }
+    if (cancel && cancel->load()) return {};
     return out;
 }
 
@@ -59,12 +63,26 @@ ChatGifPreviews::ChatGifPreviews(QSize fit, QObject* parent) : QObject(parent), 
     m_clock.start();
 }
 
+ChatGifPreviews::~ChatGifPreviews() { m_cancel->store(true); }
+
 void ChatGifPreviews::add(const QString& id, const QByteArray& bytes) {
     if (m_previews.contains(id) || m_loading.contains(id)) return;
     m_loading.insert(id);
+    m_queue.append({id, bytes});
+    decodeNext();
+}
+
+// One preview at a time: a picker's previews never hold more than one thread of the pool that
+// the client's other long work (mail, bank files, look-ups) shares.
+void ChatGifPreviews::decodeNext() {
+    if (m_decoding || m_queue.isEmpty()) return;
+    const auto [id, bytes] = m_queue.takeFirst();
+    m_decoding = true;
     auto* watcher = new QFutureWatcher<ChatGifFrames>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
         watcher->deleteLater();
+        m_decoding = false;
+        decodeNext();
         if (!m_loading.remove(id)) return;  // dropped meanwhile
         ChatGifFrames frames = watcher->result();
         if (frames.frames.isEmpty()) return;  // undecodable: the tile stays plain
@@ -85,7 +103,9 @@ void ChatGifPreviews::add(const QString& id, const QByteArray& bytes) {
         if (animates && m_running && !m_timer.isActive()) m_timer.start();
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run(plazaBackgroundPool(), chatDecodeGifPreview, bytes, m_fit));
+    watcher->setFuture(QtConcurrent::run(plazaBackgroundPool(), [bytes, fit = m_fit, cancel = ChatGifCancel(m_cancel)] {
+        return chatDecodeGifPreview(bytes, fit, cancel);
+    }));
 }
 
 const QImage* ChatGifPreviews::frame(const QString& id) const {
@@ -113,10 +133,12 @@ void ChatGifPreviews::retain(const QSet<QString>& ids) {
         for (const QImage& f : it->frames.frames) m_totalBytes -= f.sizeInBytes();
         it = m_previews.erase(it);
     }
-    // Decodes still running for GIFs no longer shown are dropped when they finish.
+    // Decodes still to come for GIFs no longer shown never start; the one under way is dropped
+    // when it finishes.
     const QSet<QString> loading = m_loading;
     for (const QString& id : loading)
         if (!ids.contains(id)) m_loading.remove(id);
+    m_queue.removeIf([&ids](const std::pair<QString, QByteArray>& job) { return !ids.contains(job.first); });
 }
 
 void ChatGifPreviews::setRunning(bool running) {
