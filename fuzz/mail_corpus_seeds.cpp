@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         QStringLiteral("paypal.com:login"),
         QStringLiteral("paypal.com's"),
         QStringLiteral("\u0430\u0440\u0440\u04cf\u0435.com"),
+        QStringLiteral("&#xA4D1;&#xA4EE;&#xA4EC;&#xA4D1;&#xA4EE;&#xA4E1;&#xA4F8;&#xA4DA;&#xA4F3;&#xA4DF;"),
     };
     QString links = QStringLiteral("<p>");
     for (const QString& f : forms) links += QStringLiteral("<a href=\"https://evil.example/1\">") + f + QStringLiteral("</a> ");

@@ -102,6 +102,11 @@ QList<Form> deceptiveForms() {
     out.append({QStringLiteral("whole-script-cyrillic"),
                 QStringLiteral("<p><a href=\"https://xn--80ak6aa92e.com/\">\u0430\u0440\u0440\u04cf\u0435.com</a></p>"),
                 QStringLiteral("apple.com"), QStringLiteral("xn--80ak6aa92e.com")});
+    // Letters of one script drawn as a plain name, its full stop a letter too (Lisu).
+    out.append({QStringLiteral("whole-script-lisu"),
+                QStringLiteral("<p><a href=\"%1\">&#xA4D1;&#xA4EE;&#xA4EC;&#xA4D1;&#xA4EE;&#xA4E1;&#xA4F8;&#xA4DA;&#xA4F3;&#xA4DF;</a></p>")
+                    .arg(evil1),
+                QStringLiteral("PAYPAL.COM")});
     return out;
 }
 
@@ -137,9 +142,13 @@ TEST(MailLinkForms, TheSameFormsOverTheirOwnSiteOpen) {
         {"<p><a href=\"https://paypal.com/\">&#x2018;paypal.com&#x2019;</a></p>", "https://paypal.com/"},
         {"<p><a href=\"https://www.paypal.com/\">paypal.com:</a></p>", "https://www.paypal.com/"},
         {"<p><a href=\"https://paypal.com/\">paypal.com's</a></p>", "https://paypal.com/"},
+        {"<p><a href=\"https://paypal.com/\">&#xA4D1;&#xA4EE;&#xA4EC;&#xA4D1;&#xA4EE;&#xA4E1;&#xA4F8;&#xA4DA;&#xA4F3;&#xA4DF;</a></p>",
+         "https://paypal.com/"},
         // A name in another script that is not a look-alike of a plain one.
         {"<p><a href=\"https://xn--e1afmkfd.xn--p1ai/\">\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444</a></p>",
          "https://xn--e1afmkfd.xn--p1ai/"},
+        // A word of Cree syllabics with its own middle dot.
+        {"<p><a href=\"https://a.example/\">&#x140A;&#x148B;&#x14A7;&#x1427;&#x1403;&#x14C7;</a></p>", "https://a.example/"},
         // Emoji with their presentation selector between two ordinary links.
         {"<p><a href=\"https://a.example/\">Read</a>&#x2764;&#xFE0F;<a href=\"https://b.example/\">more</a></p>", "https://a.example/"},
         // Ordinary words with a thin space between them.

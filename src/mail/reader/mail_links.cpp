@@ -505,6 +505,14 @@ bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
     // A host named before an "@" is the one a reader sees.
     if (const std::optional<QString> before = hostBeforeAt(shown)) return mixesScripts(*before) || !isOrUnder(hostAce, aceOf(*before));
     if (!m.hasMatch()) {
+        // A text whose skeleton, letters included, is a host name draws as that name (Lisu
+        // letters, their full stop a letter too, drawn as PAYPAL.COM): it opens unasked only
+        // into the plain host it draws as.
+        const QList<uint> letters = bare.toUcs4();
+        if (std::any_of(letters.begin(), letters.end(), [](uint c) { return isLetterDrawnAsStop(c); })) {
+            const QRegularExpressionMatch drawnAs = unicodeDomainPattern().match(skeletonOf(skeletonOf(bare).toLower()));
+            if (drawnAs.hasMatch()) return !isOrUnder(skeletonOf(hostAce), withoutOneWWW(drawnAs.captured(1)));
+        }
         // A word shaped like a host with characters no host holds names that host all the same.
         if (const std::optional<QStringList> names = hostWithOddCharacters(bare))
             return std::none_of(names->begin(), names->end(), [&](const QString& n) { return isOrUnder(hostAce, aceOf(n)); });
