@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the whole mail reader: the HTML reader and the plain-text reader
-// under small and first-display budgets, the link decisions on every link found, the image
+// under small and first-display budgets, the link decisions and the drawn targets of every link
+// found (a character drawn as nothing never changes a verdict), the image
 // queries, and the preview cleaner. Nothing may crash, leak or take more than linear time, and
 // every document must keep the producers' invariants.
 #include "mail/reader/mail_html.h"
@@ -15,6 +16,41 @@ void require(bool ok) {
     if (!ok) std::abort();
 }
 
+// A character drawn as nothing changes nothing about a link text, wherever it stands: the
+// verdict on the text with U+2061 after its first character is the verdict on the text.
+void checkDeceptive(const QString& text, const QUrl& url) {
+    const bool deceptive = PlazaMailHTML::isDeceptive(text, url);
+    const QList<uint> cs = text.toUcs4();
+    if (cs.isEmpty() || cs.size() > 250) return;
+    QString marked = QString::fromUcs4(reinterpret_cast<const char32_t*>(cs.constData()), 1) + QChar(0x2061) +
+                     QString::fromUcs4(reinterpret_cast<const char32_t*>(cs.constData()) + 1, cs.size() - 1);
+    require(PlazaMailHTML::isDeceptive(marked, url) == deceptive);
+}
+
+// The target of every run: none without a link; its own link, or the question that names it.
+// Links of different targets side by side are judged alike with a character drawn as nothing
+// (U+2063) between them.
+void checkTargets(const PlazaMailRuns& runs) {
+    const QList<std::optional<QUrl>> targets = PlazaMailHTML::linkTargets(runs);
+    require(targets.size() == runs.size());
+    PlazaMailRuns apart;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const PlazaMailRun& r = runs[i];
+        if (!r.link) require(!targets[i]);
+        else if (targets[i] && *targets[i] != *r.link) {
+            const PlazaMailHTML::LinkDecision d = PlazaMailHTML::linkDecision(QUrl(targets[i]->toString(QUrl::FullyEncoded)));
+            require(d.kind == PlazaMailHTML::LinkDecision::confirm);
+        }
+        if (i > 0 && r.link && runs[i - 1].link && *r.link != *runs[i - 1].link)
+            apart.append({QString(QChar(0x2063)), {}, std::nullopt});
+        at.append(apart.size());
+        apart.append(r);
+    }
+    const QList<std::optional<QUrl>> apartTargets = PlazaMailHTML::linkTargets(apart);
+    for (qsizetype i = 0; i < runs.size(); ++i) require(apartTargets[at[i]] == targets[i]);
+}
+
 void checkRuns(const PlazaMailRuns& runs) {
     for (const PlazaMailRun& r : runs) {
         require(!r.text.isEmpty());
@@ -28,9 +64,10 @@ void checkRuns(const PlazaMailRuns& runs) {
                 const PlazaMailHTML::LinkDecision back = PlazaMailHTML::linkDecision(QUrl(c->toString(QUrl::FullyEncoded)));
                 require(back.kind == PlazaMailHTML::LinkDecision::confirm);
             }
-            (void)PlazaMailHTML::isDeceptive(r.text, *r.link);
+            checkDeceptive(r.text, *r.link);
         }
     }
+    checkTargets(runs);
     (void)PlazaMailHTML::linkSummary(runs);
 }
 
@@ -101,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)PlazaMailPreview::clean(text.left(2048));
         (void)PlazaMailHTML::safeLink(text.left(2048));
         (void)PlazaMailHTML::linkDecision(QUrl(text.left(2048)));
+        // Any text as the visible text of a link elsewhere and of a link to the host it may name.
+        checkDeceptive(text.left(300), QUrl(QStringLiteral("https://evil.example/")));
+        checkDeceptive(text.left(300), QUrl(QStringLiteral("https://xn--80ak6aa92e.com/")));
         break;
     }
     return 0;

@@ -14,6 +14,14 @@ QString link(const char* href) {
     return l ? l->toString(QUrl::FullyEncoded) : QStringLiteral("-");
 }
 
+// A full stop or colon of a right-to-left script among the Latin letters of a host turns the host
+// around in a right-to-left paragraph ("bank\u06D4example" is drawn "example\u06D4bank"): such a
+// text asks even over the real host.
+bool rightToLeft(char32_t c) {
+    const QChar::Direction d = QChar::direction(c);
+    return d == QChar::DirR || d == QChar::DirAL;
+}
+
 TEST(MailLinks, SafeLink) {
     const struct {
         const char* href;
@@ -138,12 +146,12 @@ TEST(MailLinks, LookAlikeSlashesDotsAndColonsNameTheHostAReaderSees) {
     for (const auto& d : dots) {
         const QString text = QStringLiteral("bank") + QChar(d.c) + QStringLiteral("example");
         EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere)) << d.name;
-        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank)) << d.name;
+        EXPECT_EQ(PlazaMailHTML::isDeceptive(text, bank), rightToLeft(d.c)) << d.name;
     }
     for (const auto& c : colons) {
         const QString text = QStringLiteral("https") + QChar(c.c) + QStringLiteral("//bank.example/signin");
         EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere)) << c.name;
-        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank)) << c.name;
+        EXPECT_EQ(PlazaMailHTML::isDeceptive(text, bank), rightToLeft(c.c)) << c.name;
     }
     // A click on such a link asks first: the view routes it through the confirmation link.
     const QString text = QStringLiteral("https://bank.example\u2215signin");
@@ -174,7 +182,7 @@ TEST(MailLinks, CharactersNoHostHoldsAndTheUserPartNameTheHostAReaderSees) {
         SCOPED_TRACE(QString::number(dot, 16).toStdString());
         EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere));
         EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("https://") + text + QStringLiteral("/signin"), elsewhere));
-        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank));
+        EXPECT_EQ(PlazaMailHTML::isDeceptive(text, bank), rightToLeft(dot));
     }
     // The user part of an address.
     EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("https://bank.example@secure-login/"),

@@ -50,6 +50,11 @@ struct PlazaMailHTML {
     // The in-app confirmation link for a target; none when it cannot be formed.
     static std::optional<QUrl> confirmationURL(const QUrl& target);
     static bool isDeceptive(const QString& text, const QUrl& url);
+    // The target each run of a paragraph is drawn with: its link, or the confirmation link when
+    // the text deceives (none when that cannot be formed). Neighbouring runs that share one link
+    // are judged as one text, and links side by side, also across characters drawn as nothing,
+    // on the text they show together.
+    static QList<std::optional<QUrl>> linkTargets(const PlazaMailRuns& runs);
     // The tooltip listing where a paragraph's links go, or none without links.
     static std::optional<QString> linkSummary(const PlazaMailRuns& runs);
     static constexpr const char* confirmScheme = "quill-mail-confirm";

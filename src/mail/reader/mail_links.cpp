@@ -70,6 +70,37 @@ char16_t lookAlike(char16_t u) {
     }
 }
 
+USpoofChecker* spoofChecker() {
+    static USpoofChecker* const checker = [] {
+        UErrorCode e = U_ZERO_ERROR;
+        USpoofChecker* sc = uspoof_open(&e);
+        if (U_SUCCESS(e)) uspoof_setChecks(sc, USPOOF_CONFUSABLE, &e);
+        return U_SUCCESS(e) ? sc : nullptr;
+    }();
+    return checker;
+}
+
+// ICU's skeleton of a text: what it looks like, each character as the one it is taken for.
+QString skeletonOf(QStringView text) {
+    USpoofChecker* checker = spoofChecker();
+    if (!checker || text.isEmpty()) return text.toString();
+    QString out(text.size() * 2 + 8, Qt::Uninitialized);
+    UErrorCode e = U_ZERO_ERROR;
+    int32_t n = uspoof_getSkeleton(checker, 0, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                                   reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &e);
+    if (e == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(n);
+        e = U_ZERO_ERROR;
+        n = uspoof_getSkeleton(checker, 0, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                               reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &e);
+    }
+    if (U_FAILURE(e)) return text.toString();
+    out.truncate(n);
+    return out;
+}
+
+QString ofOne(char32_t c) { return QString::fromUcs4(&c, 1); }
+
 // What ICU's confusable data reads a punctuation mark or symbol as, when that is a slash, a
 // full stop or a colon (U+2041 CARET INSERTION POINT reads as "/"); 0 otherwise. Letters and
 // digits are left to the script rules, so host names in other scripts keep their characters.
@@ -79,44 +110,190 @@ char16_t confusableAs(char32_t c) {
                                      type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION ||
                                      type == U_CONNECTOR_PUNCTUATION || type == U_OTHER_NUMBER;
     if (!punctuationOrSymbol || c < 0x80) return 0;
-    static USpoofChecker* const checker = [] {
-        UErrorCode e = U_ZERO_ERROR;
-        USpoofChecker* sc = uspoof_open(&e);
-        return U_SUCCESS(e) ? sc : nullptr;
-    }();
-    if (!checker) return 0;
-    UChar in[2];
-    int32_t n = 0;
-    U16_APPEND_UNSAFE(in, n, UChar32(c));
-    UChar out[8];
-    UErrorCode e = U_ZERO_ERROR;
-    const int32_t m = uspoof_getSkeleton(checker, 0, in, n, out, 8, &e);
-    if (U_FAILURE(e) || m < 1) return 0;
-    return out[0] == u'/' || out[0] == u'.' || out[0] == u':' ? char16_t(out[0]) : 0;
+    const QString skeleton = skeletonOf(ofOne(c));
+    if (skeleton.isEmpty()) return 0;
+    const QChar first = skeleton[0];
+    return first == u'/' || first == u'.' || first == u':' ? first.unicode() : 0;
 }
 
+// A letter that is drawn as a full stop or a middle dot (U+A4F8 LISU LETTER TONE MYA TI, U+1427
+// CANADIAN SYLLABICS FINAL MIDDLE DOT): its skeleton is nothing but that dot.
+bool isLetterDrawnAsStop(char32_t c) {
+    if (c < 0x80 || !u_isalpha(UChar32(c))) return false;
+    const QString skeleton = skeletonOf(ofOne(c));
+    return skeleton == u"." || skeleton == u"\u00B7";
+}
+
+UScriptCode scriptOf(char32_t c) {
+    UErrorCode e = U_ZERO_ERROR;
+    const UScriptCode s = uscript_getScript(UChar32(c), &e);
+    return U_SUCCESS(e) ? s : USCRIPT_INVALID_CODE;
+}
+
+// Characters drawn as nothing: every default-ignorable code point (format controls, variation
+// selectors, tags, fillers), which a reader never sees between or inside the letters of a name.
+bool isDrawnAsNothing(char32_t c) {
+    return u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || QChar::category(c) == QChar::Other_Format;
+}
+
+// Spaces narrower than a normal one: inside a word they read as no space at all.
+bool isNarrowSpace(char32_t c) {
+    switch (c) {
+    case 0x2006:  // six-per-em space
+    case 0x2008:  // punctuation space
+    case 0x2009:  // thin space
+    case 0x200A:  // hair space
+    case 0x202F:  // narrow no-break space
+    case 0x205F:  // medium mathematical space
+        return true;
+    default: return false;
+    }
+}
+
+// A character that sets text right to left: a right-to-left letter or mark (U+200F, U+061C),
+// or an embedding, override or isolate of that direction.
+bool isRightToLeft(char32_t c) {
+    switch (u_charDirection(UChar32(c))) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_ISOLATE: return true;
+    default: return false;
+    }
+}
+
+struct Shown {
+    QString text;
+    // The text asked to be drawn right to left over its letters (an override or embedding).
+    bool overridden = false;
+    // The text holds a right-to-left letter or mark.
+    bool rightToLeft = false;
+};
+
 // What a link's text shows: compatibility forms folded (fullwidth letters and dots), the
-// invisible characters and direction controls taken out, look-alike slashes, full stops and
-// colons read as what they show. `reversed` tells whether the text asked to be drawn right to
-// left over its letters.
-QString shownText(const QString& text, bool* reversed) {
+// characters drawn as nothing and narrow spaces inside a word taken out, look-alike slashes,
+// full stops and colons read as what they show, letters drawn as a full stop among letters of
+// another script read as one.
+Shown shownText(const QString& text) {
+    Shown out;
     // Spacing accents (U+02D9 DOT ABOVE) fold to a space and a combining mark: they stay as drawn.
     QString folded;
     for (const uint c : text.toUcs4()) {
         const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
         const QString kc = one.normalized(QString::NormalizationForm_KC);
-        folded += kc.startsWith(u' ') && kc.size() > 1 && !one.startsWith(u' ') ? one : kc;
+        // Narrow spaces stay themselves here: they fold to a normal space, which reads as one.
+        folded += (kc.startsWith(u' ') && kc.size() > 1 && !one.startsWith(u' ')) || isNarrowSpace(c) ? one : kc;
     }
-    QString out;
-    out.reserve(folded.size());
+    QList<char32_t> seen;
+    seen.reserve(folded.size());
     for (const char32_t c : folded.toUcs4()) {
-        if (c == 0x202E || c == 0x202D || c == 0x2067 || c == 0x202B) *reversed = true;
-        if (QChar::category(c) == QChar::Other_Format) continue;
-        const char16_t seen = c <= 0xFFFF ? lookAlike(char16_t(c)) : 0;
-        if (const char16_t as = seen ? seen : confusableAs(c)) out.append(QChar(as));
-        else out.append(QString::fromUcs4(&c, 1));
+        if (c == 0x202E || c == 0x202D || c == 0x2067 || c == 0x202B) out.overridden = true;
+        if (isRightToLeft(c)) out.rightToLeft = true;
+        if (isDrawnAsNothing(c)) continue;
+        seen.append(c);
     }
-    return out.trimmed().toLower();
+    // For each letter drawn as a stop, the scripts of the nearest other letters of its word on
+    // either side (USCRIPT_INVALID_CODE: none).
+    const qsizetype n = seen.size();
+    QList<bool> stop(n);
+    for (qsizetype i = 0; i < n; ++i) stop[i] = isLetterDrawnAsStop(seen[i]);
+    QList<UScriptCode> before(n, USCRIPT_INVALID_CODE), after(n, USCRIPT_INVALID_CODE);
+    for (qsizetype i = 0, last = -1; i < n; ++i) {
+        if (QChar::isSpace(seen[i])) last = -1;
+        else if (stop[i]) before[i] = last < 0 ? USCRIPT_INVALID_CODE : scriptOf(seen[last]);
+        else if (u_isalpha(UChar32(seen[i]))) last = i;
+    }
+    for (qsizetype i = n - 1, last = -1; i >= 0; --i) {
+        if (QChar::isSpace(seen[i])) last = -1;
+        else if (stop[i]) after[i] = last < 0 ? USCRIPT_INVALID_CODE : scriptOf(seen[last]);
+        else if (u_isalpha(UChar32(seen[i]))) last = i;
+    }
+    QString shown;
+    shown.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = seen[i];
+        if (isNarrowSpace(c)) {
+            qsizetype end = i;
+            while (end < n && isNarrowSpace(seen[end])) ++end;
+            const bool insideAWord = i > 0 && end < n && !QChar::isSpace(seen[i - 1]) && !QChar::isSpace(seen[end]);
+            if (!insideAWord)
+                for (qsizetype k = i; k < end; ++k) shown.append(ofOne(seen[k]));
+            i = end - 1;
+            continue;
+        }
+        if (stop[i]) {
+            // Only letters of its own script on both sides make it one of theirs.
+            const UScriptCode own = scriptOf(c);
+            if ((before[i] != USCRIPT_INVALID_CODE && before[i] != own) || (after[i] != USCRIPT_INVALID_CODE && after[i] != own)) {
+                shown.append(u'.');
+                continue;
+            }
+        }
+        const char16_t look = c <= 0xFFFF ? lookAlike(char16_t(c)) : 0;
+        if (const char16_t as = look ? look : confusableAs(c)) shown.append(QChar(as));
+        else shown.append(ofOne(c));
+    }
+    out.text = shown.trimmed().toLower();
+    return out;
+}
+
+qsizetype afterSchemeLength(QStringView s) {
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")})
+        if (s.startsWith(scheme)) return scheme.size();
+    return 0;
+}
+
+// The text a reader takes for a host among punctuation: without the quotes and brackets around
+// it, a possessive "'s" after it, or a colon and what follows ("paypal.com:", "paypal.com:login",
+// "\u2018paypal.com\u2019", "paypal.com's"); the text itself otherwise.
+QString withoutSurroundingPunctuation(QString s) {
+    const auto around = [](QChar c) {
+        const QChar::Category k = c.category();
+        return k == QChar::Punctuation_Open || k == QChar::Punctuation_Close || k == QChar::Punctuation_InitialQuote ||
+               k == QChar::Punctuation_FinalQuote || c == u'\'' || c == u'"' || c == u'`';
+    };
+    qsizetype from = 0;
+    while (from < s.size() && around(s[from])) ++from;
+    s.remove(0, from);
+    const auto trimEnd = [&] {
+        while (!s.isEmpty() && around(s.back())) s.chop(1);
+    };
+    trimEnd();
+    if (s.endsWith(u"'s") || s.endsWith(u"\u2019s")) {
+        s.chop(2);
+        trimEnd();
+    }
+    const qsizetype authority = afterSchemeLength(s);
+    const qsizetype colon = s.indexOf(u':', authority);
+    if (colon > authority && !unicodeDomainPattern().match(s).hasMatch()) {
+        s.truncate(colon);
+        trimEnd();
+    }
+    return s;
+}
+
+// Whether a label in another script than Latin is, as a whole, a look-alike of a plain name
+// ("\u0430\u0440\u0440\u04CF\u0435" drawn as "apple"): its skeleton is plain letters and digits, and
+// ICU finds the two confusable as whole scripts.
+bool isWholeScriptLookAlike(QStringView label) {
+    if (std::all_of(label.begin(), label.end(), [](QChar c) { return c.unicode() < 0x80; })) return false;
+    const QString skeleton = skeletonOf(label);
+    if (skeleton.isEmpty() || !std::all_of(skeleton.begin(), skeleton.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+        }))
+        return false;
+    USpoofChecker* checker = spoofChecker();
+    if (!checker) return false;
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t result = uspoof_areConfusable(checker, reinterpret_cast<const UChar*>(label.utf16()), int32_t(label.size()),
+                                                reinterpret_cast<const UChar*>(skeleton.utf16()), int32_t(skeleton.size()), &e);
+    return U_SUCCESS(e) && (result & USPOOF_WHOLE_SCRIPT_CONFUSABLE);
+}
+
+bool hasWholeScriptLookAlike(const QString& host) {
+    const QStringList labels = host.split(u'.');
+    return std::any_of(labels.begin(), labels.end(), [](const QString& l) { return isWholeScriptLookAlike(l); });
 }
 
 // Scripts that are written together in one word count as one.
@@ -299,34 +476,104 @@ std::optional<QUrl> PlazaMailHTML::confirmationURL(const QUrl& target) {
 }
 
 bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
-    const QString visible = text.trimmed().toLower();
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https") return false;
     QString host = url.host().toLower();
     if (host.isEmpty()) return false;
-    if (plazaGraphemeCount(visible) > 300) return false;
-    bool reversed = false;
-    const QString shown = shownText(text, &reversed);
-    // Text drawn backwards over a host name cannot be judged by its letters.
-    if (reversed && unicodeDomainPattern().match(shown).hasMatch()) return true;
+    // The length as drawn: characters drawn as nothing do not make a text too long to judge.
+    QString drawn;
+    drawn.reserve(text.size());
+    for (const char32_t c : text.toUcs4())
+        if (!isDrawnAsNothing(c)) drawn += ofOne(c);
+    if (plazaGraphemeCount(drawn.trimmed()) > 300) return false;
+    const Shown seen = shownText(text);
+    const QString& shown = seen.text;
+    // Quotes, brackets, a possessive or a colon around a host leave it the host a reader sees.
+    const QString bare = withoutSurroundingPunctuation(shown);
+    QRegularExpressionMatch m = unicodeDomainPattern().match(shown);
+    if (!m.hasMatch()) m = unicodeDomainPattern().match(bare);
+    if (m.hasMatch()) {
+        // Text drawn backwards over a host name cannot be judged by its letters, nor can a host
+        // of left-to-right letters among right-to-left marks or letters, which turn its parts
+        // around ("com.paypal.support" drawn as support.paypal.com).
+        if (seen.overridden) return true;
+        const QList<uint> namedHost = m.captured(1).toUcs4();
+        if (seen.rightToLeft && std::none_of(namedHost.begin(), namedHost.end(), [](uint c) { return isRightToLeft(c); }))
+            return true;
+    }
     const QString hostAce = aceOf(host);
     // A host named before an "@" is the one a reader sees.
     if (const std::optional<QString> before = hostBeforeAt(shown)) return mixesScripts(*before) || !isOrUnder(hostAce, aceOf(*before));
-    const QRegularExpressionMatch m = unicodeDomainPattern().match(shown);
     if (!m.hasMatch()) {
+        // A text whose skeleton, letters included, is a host name draws as that name (Lisu
+        // letters, their full stop a letter too, drawn as PAYPAL.COM): it opens unasked only
+        // into the plain host it draws as.
+        const QList<uint> letters = bare.toUcs4();
+        if (std::any_of(letters.begin(), letters.end(), [](uint c) { return isLetterDrawnAsStop(c); })) {
+            const QRegularExpressionMatch drawnAs = unicodeDomainPattern().match(skeletonOf(skeletonOf(bare).toLower()));
+            if (drawnAs.hasMatch()) return !isOrUnder(skeletonOf(hostAce), withoutOneWWW(drawnAs.captured(1)));
+        }
         // A word shaped like a host with characters no host holds names that host all the same.
-        if (const std::optional<QStringList> names = hostWithOddCharacters(shown))
+        if (const std::optional<QStringList> names = hostWithOddCharacters(bare))
             return std::none_of(names->begin(), names->end(), [&](const QString& n) { return isOrUnder(hostAce, aceOf(n)); });
         return false;
     }
     const QString namedText = withoutOneWWW(m.captured(1));
     if (mixesScripts(namedText)) return true;
+    // A name that is as a whole a look-alike of a plain one ("\u0430\u0440\u0440\u04CF\u0435.com"
+    // drawn as apple.com) deceives over its own host too.
+    if (hasWholeScriptLookAlike(namedText)) return true;
     // Both sides in the form the name system uses, so a look-alike never equals the real name.
     const QString named = QString::fromLatin1(QUrl::toAce(namedText)).toLower();
     if (named.isEmpty()) return true;
     host = withoutOneWWW(QString::fromLatin1(QUrl::toAce(host)).toLower());
     if (named == host) return false;
     return !host.endsWith(u'.' + named);
+}
+
+QList<std::optional<QUrl>> PlazaMailHTML::linkTargets(const PlazaMailRuns& runs) {
+    QList<std::optional<QUrl>> out(runs.size());
+    // A run without a link that draws as nothing (default-ignorable characters, narrow spaces)
+    // leaves the links on either side of it side by side.
+    const auto drawsAsNothing = [](const PlazaMailRun& r) {
+        const QList<uint> cs = r.text.toUcs4();
+        return !r.link && std::all_of(cs.begin(), cs.end(), [](uint c) { return isDrawnAsNothing(c) || isNarrowSpace(c); });
+    };
+    qsizetype i = 0;
+    while (i < runs.size()) {
+        if (!runs[i].link) {
+            ++i;
+            continue;
+        }
+        // Links side by side read as one text ("paypal" and ".com" under two links read as
+        // paypal.com): each is judged on its own text and on the text they show together.
+        qsizetype end = i + 1;
+        for (qsizetype k = i + 1; k < runs.size() && (runs[k].link || drawsAsNothing(runs[k])); ++k)
+            if (runs[k].link) end = k + 1;
+        QString together;
+        for (qsizetype k = i; k < end; ++k) together += runs[k].text;
+        const bool several = std::any_of(runs.begin() + i, runs.begin() + end,
+                                         [&](const PlazaMailRun& r) { return r.link && *r.link != *runs[i].link; }) ||
+                             std::any_of(runs.begin() + i, runs.begin() + end, [](const PlazaMailRun& r) { return !r.link; });
+        qsizetype j = i;
+        while (j < end) {
+            if (!runs[j].link) {
+                ++j;
+                continue;
+            }
+            qsizetype k = j;
+            QString text;
+            while (k < end && runs[k].link == runs[j].link) text += runs[k++].text;
+            const QUrl& link = *runs[j].link;
+            const bool deceptive = isDeceptive(text, link) || (several && isDeceptive(together, link));
+            std::optional<QUrl> target = runs[j].link;
+            if (deceptive) target = confirmationURL(link);
+            for (qsizetype r = j; r < k; ++r) out[r] = target;
+            j = k;
+        }
+        i = end;
+    }
+    return out;
 }
 
 std::optional<QString> PlazaMailHTML::linkSummary(const PlazaMailRuns& runs) {

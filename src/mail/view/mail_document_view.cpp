@@ -337,36 +337,7 @@ QString plaza::mailview::listMarker(bool ordered, qint64 start, qsizetype positi
     return bullets[((depth % 3) + 3) % 3];
 }
 
-QList<std::optional<QUrl>> plaza::mailview::runTargets(const PlazaMailRuns& runs) {
-    QList<std::optional<QUrl>> out(runs.size());
-    qsizetype i = 0;
-    while (i < runs.size()) {
-        if (!runs[i].link) {
-            ++i;
-            continue;
-        }
-        // Links side by side read as one text ("paypal" and ".com" under two links read as
-        // paypal.com): each is judged on its own text and on the text they show together.
-        qsizetype end = i;
-        QString together;
-        while (end < runs.size() && runs[end].link) together += runs[end++].text;
-        qsizetype j = i;
-        while (j < end) {
-            qsizetype k = j;
-            QString text;
-            while (k < end && runs[k].link == runs[j].link) text += runs[k++].text;
-            const QUrl& link = *runs[j].link;
-            const bool deceptive =
-                PlazaMailHTML::isDeceptive(text, link) || (k - j < end - i && PlazaMailHTML::isDeceptive(together, link));
-            std::optional<QUrl> target = runs[j].link;
-            if (deceptive) target = PlazaMailHTML::confirmationURL(link);
-            for (qsizetype r = j; r < k; ++r) out[r] = target;
-            j = k;
-        }
-        i = end;
-    }
-    return out;
-}
+QList<std::optional<QUrl>> plaza::mailview::runTargets(const PlazaMailRuns& runs) { return PlazaMailHTML::linkTargets(runs); }
 
 void plaza::mailview::fill(QTextDocument* doc, const PlazaMailBlocks& blocks, const PlazaMailLoadedImages& images) {
     doc->clear();

@@ -38,9 +38,10 @@ QString imageDetail(const PlazaMailImage& image);
 int imageWidth(const PlazaMailImage& image, const PlazaMailLoadedImage* loaded);
 // "5." for ordered lists (a number that does not fit is shown as "…"), "•", "◦", "▪" by depth.
 QString listMarker(bool ordered, qint64 start, qsizetype position, int depth);
-// The link target each run is drawn with: neighbouring runs that share one link are judged
-// as one visible text, and a deceptive one goes through the in-app confirmation (no link when
-// that cannot be formed).
+// The link target each run is drawn with (the reader's PlazaMailHTML::linkTargets): neighbouring
+// runs that share one link are judged as one visible text, links side by side also on their
+// joined text, and a deceptive one goes through the in-app confirmation (no link when that
+// cannot be formed).
 QList<std::optional<QUrl>> runTargets(const PlazaMailRuns& runs);
 
 // Fills `doc` with the blocks.
