@@ -61,6 +61,14 @@ QList<Form> deceptiveForms() {
         out.append({QStringLiteral("between-%1").arg(uint(c), 4, 16, QChar(u'0')),
                     QStringLiteral("<p><a href=\"%1\">paypal</a>%2<a href=\"%3\">.com</a></p>").arg(evil1, cp(c), evil2),
                     QStringLiteral("paypal.com")});
+    // Plain text drawn in the same word as the links: a visible full stop between two links, a
+    // plain ".com" after one, a plain "paypal." before one.
+    out.append({QStringLiteral("glued-stop-between"),
+                QStringLiteral("<p><a href=\"%1\">paypal</a>.<a href=\"%2\">com</a></p>").arg(evil1, evil2), QStringLiteral("paypal.com")});
+    out.append({QStringLiteral("glued-plain-after"), QStringLiteral("<p>Sign in at <a href=\"%1\">paypal</a>.com today</p>").arg(evil1),
+                QStringLiteral("paypal.com")});
+    out.append({QStringLiteral("glued-plain-before"), QStringLiteral("<p>Sign in at paypal.<b><a href=\"%1\">com</a></b> today</p>").arg(evil1),
+                QStringLiteral("paypal.com")});
     // Invisible characters that make the text too long to judge.
     out.append({QStringLiteral("padded-2061"),
                 QStringLiteral("<p><a href=\"%1\">paypal.com%2</a></p>").arg(evil1, cp(0x2061).repeated(300)),
@@ -151,6 +159,11 @@ TEST(MailLinkForms, TheSameFormsOverTheirOwnSiteOpen) {
         {"<p><a href=\"https://a.example/\">&#x140A;&#x148B;&#x14A7;&#x1427;&#x1403;&#x14C7;</a></p>", "https://a.example/"},
         // Emoji with their presentation selector between two ordinary links.
         {"<p><a href=\"https://a.example/\">Read</a>&#x2764;&#xFE0F;<a href=\"https://b.example/\">more</a></p>", "https://a.example/"},
+        // A link in a sentence, its full stop or bracket drawn against it, and a plain ".com"
+        // after the site's own name.
+        {"<p>Read <a href=\"https://a.example/\">our notes</a>. Then (<a href=\"https://b.example/\">b.example</a>).</p>",
+         "https://a.example/"},
+        {"<p><a href=\"https://paypal.com/\">paypal</a>.com</p>", "https://paypal.com/"},
         // Ordinary words with a thin space between them.
         {"<p><a href=\"https://a.example/\">10&#x2009;km away</a></p>", "https://a.example/"},
     };

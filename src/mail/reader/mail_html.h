@@ -52,8 +52,9 @@ struct PlazaMailHTML {
     static bool isDeceptive(const QString& text, const QUrl& url);
     // The target each run of a paragraph is drawn with: its link, or the confirmation link when
     // the text deceives (none when that cannot be formed). Neighbouring runs that share one link
-    // are judged as one text, and links side by side, also across characters drawn as nothing,
-    // on the text they show together.
+    // are judged as one text, and links side by side, also across plain text drawn in the same
+    // word (no full-width space between), on the word they show together with the plain text
+    // drawn against them.
     static QList<std::optional<QUrl>> linkTargets(const PlazaMailRuns& runs);
     // The tooltip listing where a paragraph's links go, or none without links.
     static std::optional<QString> linkSummary(const PlazaMailRuns& runs);

@@ -533,11 +533,14 @@ bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
 
 QList<std::optional<QUrl>> PlazaMailHTML::linkTargets(const PlazaMailRuns& runs) {
     QList<std::optional<QUrl>> out(runs.size());
-    // A run without a link that draws as nothing (default-ignorable characters, narrow spaces)
-    // leaves the links on either side of it side by side.
-    const auto drawsAsNothing = [](const PlazaMailRun& r) {
+    // A space of full width ends a word as drawn, and so does a symbol no name holds (an emoji);
+    // characters drawn as nothing and narrow spaces do not.
+    const auto endsWord = [](uint c) {
+        return (QChar::isSpace(c) && !isNarrowSpace(c)) || u_charType(UChar32(c)) == U_OTHER_SYMBOL;
+    };
+    const auto glued = [&](const PlazaMailRun& r) {
         const QList<uint> cs = r.text.toUcs4();
-        return !r.link && std::all_of(cs.begin(), cs.end(), [](uint c) { return isDrawnAsNothing(c) || isNarrowSpace(c); });
+        return !r.link && std::none_of(cs.begin(), cs.end(), endsWord);
     };
     qsizetype i = 0;
     while (i < runs.size()) {
@@ -546,13 +549,35 @@ QList<std::optional<QUrl>> PlazaMailHTML::linkTargets(const PlazaMailRuns& runs)
             continue;
         }
         // Links side by side read as one text ("paypal" and ".com" under two links read as
-        // paypal.com): each is judged on its own text and on the text they show together.
+        // paypal.com), also across plain text drawn in the same word: each is judged on its own
+        // text and on the word they are drawn in together.
         qsizetype end = i + 1;
-        for (qsizetype k = i + 1; k < runs.size() && (runs[k].link || drawsAsNothing(runs[k])); ++k)
+        for (qsizetype k = i + 1; k < runs.size() && (runs[k].link || glued(runs[k])); ++k)
             if (runs[k].link) end = k + 1;
         QString together;
+        // Plain text drawn against the first link or after the last one belongs to the word too
+        // (a link "paypal" followed by a plain ".com" draws paypal.com).
+        QString before;
+        for (qsizetype k = i - 1; k >= 0 && !runs[k].link; --k) {
+            const QList<uint> cs = runs[k].text.toUcs4();
+            qsizetype from = cs.size();
+            while (from > 0 && !endsWord(cs[from - 1])) --from;
+            before.prepend(QString::fromUcs4(reinterpret_cast<const char32_t*>(cs.constData()) + from, cs.size() - from));
+            if (from > 0) break;
+        }
+        QString after;
+        for (qsizetype k = end; k < runs.size() && !runs[k].link; ++k) {
+            const QList<uint> cs = runs[k].text.toUcs4();
+            qsizetype to = 0;
+            while (to < cs.size() && !endsWord(cs[to])) ++to;
+            after += QString::fromUcs4(reinterpret_cast<const char32_t*>(cs.constData()), to);
+            if (to < cs.size()) break;
+        }
+        together += before;
         for (qsizetype k = i; k < end; ++k) together += runs[k].text;
-        const bool several = std::any_of(runs.begin() + i, runs.begin() + end,
+        together += after;
+        const bool several = !before.isEmpty() || !after.isEmpty() ||
+                             std::any_of(runs.begin() + i, runs.begin() + end,
                                          [&](const PlazaMailRun& r) { return r.link && *r.link != *runs[i].link; }) ||
                              std::any_of(runs.begin() + i, runs.begin() + end, [](const PlazaMailRun& r) { return !r.link; });
         qsizetype j = i;

@@ -39,8 +39,8 @@ int imageWidth(const PlazaMailImage& image, const PlazaMailLoadedImage* loaded);
 // "5." for ordered lists (a number that does not fit is shown as "…"), "•", "◦", "▪" by depth.
 QString listMarker(bool ordered, qint64 start, qsizetype position, int depth);
 // The link target each run is drawn with (the reader's PlazaMailHTML::linkTargets): neighbouring
-// runs that share one link are judged as one visible text, links side by side also on their
-// joined text, and a deceptive one goes through the in-app confirmation (no link when that
+// runs that share one link are judged as one visible text, links side by side also on the
+// word they are drawn in, and a deceptive one goes through the in-app confirmation (no link when that
 // cannot be formed).
 QList<std::optional<QUrl>> runTargets(const PlazaMailRuns& runs);
 
