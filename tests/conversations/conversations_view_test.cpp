@@ -14,6 +14,7 @@
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -332,4 +333,26 @@ TEST(ConversationsPane, ASecondPressOnTheAlertThatMovedUnderThePointerDismissesN
         return std::none_of(left.begin(), left.end(), [&](const PlazaInboxNotification& n) { return n.entry_id == second.entry_id; });
     }, 8000));
     pane->model().stop();
+}
+
+// A screen reader's press on a conversation's row opens it, as a click or Return does.
+TEST(ConversationsPane, AScreenReadersPressOpensTheConversation) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(1200, 760);
+    auto* pane = new NativeTextsPane(client.api, [] {}, nullptr, &host);
+    pane->resize(1200, 760);
+    host.show();
+    PlazaActionRow* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = pane->findChild<PlazaActionRow*>("thread-t-1")) != nullptr; }, 8000));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(iface && iface->actionInterface());
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    ASSERT_FALSE(pane->threadView() && pane->threadView()->model().threadID() == "t-1");
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->threadView() && pane->threadView()->model().threadID() == "t-1"; }, 8000));
+    pane->model().stop();
+    pane->threadView()->model().stop();
 }
