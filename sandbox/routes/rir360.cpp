@@ -8,6 +8,8 @@
 #include "routes/route_helpers.h"
 
 #include <QJsonDocument>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -186,6 +188,29 @@ QJsonArray suggestionsOf(const QJsonObject& r, const QJsonObject& row) {
                                {"reason", "The last review was more than 90 days ago."}, {"action", "task"},
                                {"task", QJsonObject{{"name", "Book the quarterly review"}, {"due_date", "2027-01-08"}}}});
     return out;
+}
+
+// A deal value as the service keeps it: a number of dollars from 0 to 10,000,000, from a number
+// or from the text the user typed (commas, a dollar sign and spaces around it allowed); null for
+// an empty text or null (no value); none when it is not such a value.
+std::optional<QJsonValue> dealValue(const QJsonValue& sent) {
+    if (sent.isNull()) return QJsonValue(QJsonValue::Null);
+    double number = 0;
+    if (sent.isDouble()) {
+        number = sent.toDouble();
+    } else if (sent.isString()) {
+        QString text = sent.toString();
+        text.remove(u',').remove(u'$');
+        text = text.trimmed();
+        if (text.isEmpty()) return QJsonValue(QJsonValue::Null);
+        bool ok = false;
+        number = text.toDouble(&ok);
+        if (!ok) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(number) || number < 0 || number > 10000000) return std::nullopt;
+    return QJsonValue(number);
 }
 
 QJsonObject profile(const PlazaSandboxState& state, const QJsonObject& row) {
@@ -381,6 +406,15 @@ PLAZA_SANDBOX_ROUTES(rir360) {
                                          "tags", "custom", "source", "health"};
         for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
             if (!allowed.contains(it.key())) return PlazaHttpResponse::error(400, "Unknown field " + it.key() + ".");
+            if (it.key() == "value") {
+                // The deal value arrives as the user typed it ("$1,000"), or as a number; it is
+                // kept as a number, and an empty text clears it.
+                const std::optional<QJsonValue> value = dealValue(it.value());
+                if (!value) return PlazaHttpResponse::error(400, "Enter the deal value as a number of dollars.");
+                if (value->isNull()) row.remove("value");
+                else row.insert("value", *value);
+                continue;
+            }
             if (it.value().isNull())
                 row.remove(it.key());
             else

@@ -13,7 +13,18 @@ namespace sandbox_ops {
 
 namespace {
 
-QJsonObject support(PlazaSandboxState& state) { return fileObject(state, "support"); }
+// --generate N: the board's tasks are N generated ones, made once and kept like any others, so
+// every route (the board, a task's detail, a change) finds the same tasks.
+QJsonObject support(PlazaSandboxState& state) {
+    QJsonObject s = fileObject(state, "support");
+    if (state.generateRows <= 0 || s.value("generated").toInt() == state.generateRows) return s;
+    QJsonObject b = s.value("board").toObject();
+    b.insert("tasks", PlazaSandboxGenerate::supportTasks(state.generateRows, b.value("clients").toArray(), b.value("today").toString()));
+    s.insert("board", b);
+    s.insert("generated", state.generateRows);
+    putFile(state, "support", s);
+    return s;
+}
 QJsonObject board(PlazaSandboxState& state) { return support(state).value("board").toObject(); }
 void putBoard(PlazaSandboxState& state, QJsonObject s, const QJsonObject& b) {
     s.insert("board", b);
@@ -42,7 +53,6 @@ bool clientWritable(const QJsonObject& b, const QString& key) {
 // saved views the user may see with their ownership.
 QJsonObject boardFor(PlazaSandboxState& state, const QString& user) {
     QJsonObject b = board(state);
-    if (state.generateRows > 0) b.insert("tasks", PlazaSandboxGenerate::supportTasks(state.generateRows, b.value("clients").toArray(), b.value("today").toString()));
     const QString today = b.value("today").toString();
     qint64 late = 0, dueToday = 0, review = 0;
     for (const QJsonValue& v : b.value("tasks").toArray()) {

@@ -170,8 +170,10 @@ void PlazaAgentPageModel::askAgain(const QString& text) {
 QCoro::Task<void> PlazaAgentPageModel::send() {
     const std::shared_ptr<bool> alive = m_alive;
     try {
-        const bool accepted = co_await m_model->send(m_draft, groupPage());
-        if (*alive && accepted) setDraft(QString());
+        // Typing goes on while the request is on its way: only what was sent leaves the composer.
+        const QString sent = m_draft;
+        const bool accepted = co_await m_model->send(sent, groupPage());
+        if (*alive && accepted) setDraft(PlazaQuillChat::afterSent(m_draft, sent));
     } catch (...) {
         if (*alive && m_signedOut && PlazaQuillConversation::isSignedOut(std::current_exception())) m_signedOut();
     }

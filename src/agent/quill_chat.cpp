@@ -82,6 +82,16 @@ QString recentLabel(const PlazaAgentRequest& request) {
     return plazaFirstGraphemes(source, 60);
 }
 
+QString afterSent(const QString& draft, const QString& sent) {
+    if (!draft.startsWith(sent)) return draft;
+    QString rest = draft.mid(sent.size());
+    // The break or spaces that parted the sent text from what came after it go with it.
+    qsizetype lead = 0;
+    while (lead < rest.size() && rest.at(lead).isSpace()) ++lead;
+    rest.remove(0, lead);
+    return rest;
+}
+
 QString transcript(const QList<PlazaAgentRequest>& shown) {
     QStringList blocks;
     for (const auto& r : shown) {

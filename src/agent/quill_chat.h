@@ -49,6 +49,11 @@ inline constexpr int kRecentLimit = 12;
 // A recent chat's menu label: the first 60 characters of its content, else of its reply.
 QString recentLabel(const PlazaAgentRequest& request);
 
+// What the composer keeps once a request is accepted: `draft` (what it holds now) less `sent`
+// (what it held when the request went). Typed on after it, the rest stays; changed otherwise,
+// the whole of it stays.
+QString afterSent(const QString& draft, const QString& sent);
+
 // "You: …" and "Quill: …" blocks, a blank line apart.
 QString transcript(const QList<PlazaAgentRequest>& shown);
 

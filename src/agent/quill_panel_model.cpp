@@ -91,9 +91,11 @@ void PlazaQuillPanelModel::askAgain(const QString& text) {
 QCoro::Task<void> PlazaQuillPanelModel::send() {
     const std::shared_ptr<bool> alive = m_alive;
     try {
-        const bool accepted = co_await m_model->send(m_draft, page());
+        // Typing goes on while the request is on its way: only what was sent leaves the composer.
+        const QString sent = m_draft;
+        const bool accepted = co_await m_model->send(sent, page());
         if (!*alive || !accepted) co_return;
-        setDraft(QString());
+        setDraft(PlazaQuillChat::afterSent(m_draft, sent));
         setAllPages(false);
     } catch (...) {
         if (*alive && m_signedOut && PlazaQuillConversation::isSignedOut(std::current_exception())) m_signedOut();

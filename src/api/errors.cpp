@@ -14,7 +14,7 @@ std::optional<PlazaAPIError::Kind> PlazaAPIError::kindOf(const std::exception_pt
     return std::nullopt;
 }
 
-QString plazaNetworkErrorText(QNetworkReply::NetworkError code) {
+QString plazaNetworkErrorText(QNetworkReply::NetworkError code, bool sends) {
     switch (code) {
     case QNetworkReply::OperationCanceledError: return QStringLiteral("The request was cancelled.");
     case QNetworkReply::TimeoutError: return QStringLiteral("Plaza did not answer in time. Check your connection and try again.");
@@ -22,7 +22,9 @@ QString plazaNetworkErrorText(QNetworkReply::NetworkError code) {
         return QStringLiteral("A secure connection to Plaza could not be made. Check your connection and try again.");
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("Plaza could not be reached, so nothing was sent. Check your connection and try again.");
+        // A read changes nothing: only a write's words say that nothing was sent.
+        return sends ? QStringLiteral("Plaza could not be reached, so nothing was sent. Check your connection and try again.")
+                     : QStringLiteral("Plaza could not be reached. Check your connection and try again.");
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:

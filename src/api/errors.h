@@ -111,7 +111,8 @@ private:
 };
 
 // The sentence shown for a failure of the network layer (no connection, timeout, TLS...).
-QString plazaNetworkErrorText(QNetworkReply::NetworkError code);
+// `sends`: the request was a write (a read that could not connect says nothing about sending).
+QString plazaNetworkErrorText(QNetworkReply::NetworkError code, bool sends = true);
 
 // Reads a reply body as the service's error body {"error": "..."}: the error text when the
 // body is a JSON object whose `error` is a string (possibly empty); none when the body is

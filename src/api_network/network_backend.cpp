@@ -224,7 +224,7 @@ QCoro::Task<Reply> performOn(QObject& session, Tls tlsTrust, Request request, Op
             throw PlazaNetworkError(QNetworkReply::TimeoutError, plazaNetworkErrorText(QNetworkReply::TimeoutError));
         if (!state->tooLarge && (!statusAttr.isValid() || isNetworkLayerError(error))) {
             const auto code = error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error;
-            throw PlazaNetworkError(code, plazaNetworkErrorText(code));
+            throw PlazaNetworkError(code, plazaNetworkErrorText(code, request.method != "GET" && request.method != "HEAD"));
         }
 
         Reply out;

@@ -9,6 +9,7 @@
 #include "design/time_text.h"
 #include "design/widgets.h"
 
+#include <QAccessible>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -106,11 +107,35 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
         actions->addLayout(box);
     };
     const QString number = call.customer_number;
-    addAction(QStringLiteral("message.fill"), QStringLiteral("Message"), [links, number] { links.text(number); });
-    addAction(QStringLiteral("phone.fill"), QStringLiteral("Call"), [links, number] { links.call(number); });
-    addAction(QStringLiteral("video.fill"), QStringLiteral("Meet"), [links] { links.newMeeting(); });
+    m_linkProblem = label(QStringLiteral("No application on this computer sends text messages."), systemFont(12),
+                          PlazaTokens::destructive, column);
+    m_linkProblem->setObjectName(QStringLiteral("linkProblem"));
+    m_linkProblem->setAlignment(Qt::AlignHCenter);
+    m_linkProblem->setWordWrap(true);
+    m_linkProblem->setAccessibleName(m_linkProblem->text());
+    plaza::ui::setAccessibleRole(m_linkProblem, QAccessible::AlertMessage);
+    m_linkProblem->hide();
+    PlazaLabel* problem = m_linkProblem;
+    addAction(QStringLiteral("message.fill"), QStringLiteral("Message"), [links, number, problem] {
+        // The desktop hands the link to its text message application; without one, say so.
+        const bool taken = links.text(number);
+        problem->setVisible(!taken);
+        if (!taken) {
+            QAccessibleEvent event(problem, QAccessible::Alert);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+    addAction(QStringLiteral("phone.fill"), QStringLiteral("Call"), [links, number, problem] {
+        problem->hide();
+        links.call(number);
+    });
+    addAction(QStringLiteral("video.fill"), QStringLiteral("Meet"), [links, problem] {
+        problem->hide();
+        links.newMeeting();
+    });
     actions->addStretch(1);
     col->addLayout(actions);
+    col->addWidget(m_linkProblem);
 
     // History.
     auto* historySection = new Section(column);

@@ -29,9 +29,10 @@ void NativeCallsLinks::setTestOpeners(PlazaUrlOpener* urls, PlazaAppOpener* apps
 
 void NativeCallsLinks::call(const QString& phone) const { NativeDialer::call(phone, *m_urls, *m_apps); }
 
-void NativeCallsLinks::text(const QString& phone) const {
-    if (!NativeDialer::hasNumber(phone)) return;
-    if (auto link = NativeDialer::url(QStringLiteral("sms"), phone)) m_urls->open(*link);
+bool NativeCallsLinks::text(const QString& phone) const {
+    if (!NativeDialer::hasNumber(phone)) return true;
+    if (auto link = NativeDialer::url(QStringLiteral("sms"), phone)) return m_urls->open(*link);
+    return true;
 }
 
 void NativeCallsLinks::newMeeting() const { m_urls->open(NativeDialer::meetURL()); }

@@ -14,8 +14,9 @@ public:
     explicit NativeCallsLinks(PlazaUrlOpener* urls = nullptr, PlazaAppOpener* apps = nullptr);
     // Rings the phone through the phone application; nothing without a number character.
     void call(const QString& phone) const;
-    // The "sms" link of the phone with the default handler; nothing without a link.
-    void text(const QString& phone) const;
+    // The "sms" link of the phone with the default handler; nothing without a link. False when
+    // no application took the link.
+    bool text(const QString& phone) const;
     // The video meeting service's new-meeting page.
     void newMeeting() const;
     void open(const QUrl& url) const;

@@ -80,6 +80,7 @@ private:
     QColor m_tint;
     QBoxLayout* m_centre = nullptr;
     QBoxLayout* m_actions = nullptr;
+    PlazaLabel* m_linkProblem = nullptr;  // no application took the text message link
     QList<QBoxLayout*> m_historyRows;
 };
 

@@ -154,9 +154,28 @@ void PlazaClientRecordModel::applyReadings(const QList<PlazaWriteReading>& readi
         if (!r.key.startsWith(clientPrefix(m_in.clientID))) continue;
         m_writeNotice = r.text;
         if (r.happened && r.write.shows == PlazaWrite::Shows::gone && r.write.list == clientList(m_in.clientID)) m_archived = true;
+        if (r.happened && r.key.startsWith(clientPrefix(m_in.clientID) + QStringLiteral("update/"))) letGoOfSent(r.write);
         emit writeRead(r);
     }
     if (!readings.isEmpty()) emit changed();
+}
+
+void PlazaClientRecordModel::letGoOfSent(const PlazaWrite& write) {
+    // A deal save whose answer was lost, told done by a read: the fields it sent are saved, so
+    // they follow the record as stored ("1,000" typed is 1000 kept); a field typed since stays.
+    if (!m_profile || !m_formBase || m_formClient != m_in.clientID) return;
+    const QJsonObject now = PlazaCRMWrites::update(m_in.clientID, dealChanges()).match;
+    const std::pair<const char*, QString DealForm::*> fields[] = {
+        {"value", &DealForm::dealValue},           {"temperature", &DealForm::temperature},
+        {"owner_id", &DealForm::ownerID},          {"next_action", &DealForm::nextAction},
+        {"next_action_at", &DealForm::nextActionDate}, {"close_date", &DealForm::closeDate},
+        {"tags", &DealForm::tagsInput},
+    };
+    for (const auto& [key, field] : fields) {
+        const QString name = QString::fromLatin1(key);
+        if (write.match.contains(name) && now.contains(name) && now.value(name) == write.match.value(name))
+            (*m_formBase).*field = m_form.*field;
+    }
 }
 
 std::optional<QStringList> PlazaClientRecordModel::timelineIDs() const {
@@ -311,7 +330,9 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
     }
 }
 
-QCoro::Task<void> PlazaClientRecordModel::reload() {
+QCoro::Task<void> PlazaClientRecordModel::reload() { co_await readRecord(true); }
+
+QCoro::Task<void> PlazaClientRecordModel::readRecord(bool showFailure) {
     QPointer<PlazaClientRecordModel> self(this);
     const QString id = m_in.clientID;
     PlazaAPI& api = m_api;
@@ -342,7 +363,7 @@ QCoro::Task<void> PlazaClientRecordModel::reload() {
         if (self->m_in.signedOut) self->m_in.signedOut();
         co_return;
     }
-    self->setActionError(describe(error));
+    if (showFailure) self->setActionError(describe(error));
 }
 
 QCoro::Task<void> PlazaClientRecordModel::readReminders() {
@@ -477,7 +498,9 @@ QCoro::Task<void> PlazaClientRecordModel::followUp(std::function<QCoro::Task<voi
 
 QCoro::Task<void> PlazaClientRecordModel::readAfterUnclear() {
     QPointer<PlazaClientRecordModel> self(this);
-    co_await reload();
+    // The write's notice already says to check the record: a read that fails as well (often for
+    // the same reason) adds no second message beside it.
+    co_await readRecord(false);
     if (!self || self->m_archived) co_return;
     co_await self->loadTimeline();
     if (self) co_await self->readReminders();

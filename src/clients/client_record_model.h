@@ -178,6 +178,10 @@ private:
     // The reads after an unclear answer: the record, the first activity page, and the Work Plan
     // while a reminder is held.
     QCoro::Task<void> readAfterUnclear();
+    // A deal save a read told done: the form's fields it sent follow the record from now on.
+    void letGoOfSent(const PlazaWrite& write);
+    // Reads the record again; its failure shows as the page's error only with `showFailure`.
+    QCoro::Task<void> readRecord(bool showFailure);
     // Runs what follows a write done; its failure is not the write's (a lost session signs out).
     QCoro::Task<void> followUp(std::function<QCoro::Task<void>()> after);
     // Adopts a saved record the write's reply carried (when it is this client's) and tells the

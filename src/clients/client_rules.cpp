@@ -138,7 +138,9 @@ DealForm DealForm::from(const PlazaRIR360Profile& profile) {
 
 std::optional<QString> dealProblem(const DealForm& form) {
     if (!PlazaCRMEdit::validDealValue(form.dealValue))
-        return QStringLiteral("Enter a value between $0 and $10,000,000.");
+        return PlazaCRMEdit::dealValueInDigits(form.dealValue)
+                   ? QStringLiteral("Enter a value between $0 and $10,000,000.")
+                   : QStringLiteral("Enter the value in digits, such as 12,500.");
     if (!PlazaCRMEdit::validOptionalDate(form.nextActionDate))
         return QStringLiteral("Use YYYY-MM-DD for the next action date.");
     if (!PlazaCRMEdit::validOptionalDate(form.closeDate)) return QStringLiteral("Use YYYY-MM-DD for the close date.");

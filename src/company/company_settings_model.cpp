@@ -6,7 +6,9 @@
 #include "api/team.h"
 #include "api/write_holds.h"
 #include "api/write_seen.h"
+#include "screenkit/access.h"
 #include "screenkit/settle.h"
+#include "screenkit/shell_tables.h"
 #include "company/company_text.h"
 #include "company/company_writes.h"
 #include "company/sop_catalog.h"
@@ -335,7 +337,25 @@ QString PlazaCompanySettingsModel::openableAreasText() const {
     QStringList out;
     for (const QString& a : m_account->apps)
         if (a != QLatin1String("Tools") && a != QLatin1String("Google Chat")) out << a;
+    // The sidebar also offers areas that no area key names: Product Management opens with CRM,
+    // and HR with the company pages every account opens. What opens is listed.
+    PlazaAccess access;
+    access.apps = m_account->apps;
+    access.owner = m_account->owner;
+    const std::pair<const char*, PlazaDestination> offered[] = {
+        {"Product Management", PlazaDestination(PlazaScreen::support, QStringLiteral("Maintenance"))},
+        {"HR", PlazaDestination(PlazaScreen::company, QStringLiteral("HR"))},
+    };
+    for (const auto& [name, destination] : offered)
+        if (!out.contains(QLatin1String(name)) && PlazaShell::canOpen(destination, access)) out << QString::fromLatin1(name);
     return out.join(QStringLiteral(" · "));
+}
+
+QString PlazaCompanySettingsModel::sessionsText() const {
+    if (!m_account) return {};
+    const qint64 n = m_account->other_sessions;
+    return QString::number(n) + (n == 1 ? QStringLiteral(" other device or browser sign-in")
+                                        : QStringLiteral(" other devices or browser sign-ins"));
 }
 
 void PlazaCompanySettingsModel::rename() {

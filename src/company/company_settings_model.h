@@ -78,8 +78,11 @@ public:
     bool canEndSessions() const;
     // "Owner", or the role with each word capitalised.
     QString accountRoleText() const;
-    // The account's areas without "Tools" and "Google Chat", joined by " · ".
+    // The account's areas without "Tools" and "Google Chat", then the areas the sidebar opens
+    // that no area key names (Product Management, HR), joined by " · ".
     QString openableAreasText() const;
+    // "4 other devices or browser sign-ins" ("1 other device or browser sign-in").
+    QString sessionsText() const;
     void rename();
     void endSessions();
 

@@ -458,7 +458,7 @@ void NativeCompanySettingsView::syncAccount() {
     a.role->setText(m_model->accountRoleText());
     a.role->setPillTone(account->owner ? PlazaPillTone::info : PlazaPillTone::neutral);
     a.areas->setText(m_model->openableAreasText());
-    a.sessions->setText(QString::number(account->other_sessions) + QStringLiteral(" other device or browser sign-ins"));
+    a.sessions->setText(m_model->sessionsText());
     a.signOut->setEnabled(m_model->canEndSessions());
 }
 

@@ -68,6 +68,12 @@ bool validDealValue(const QString& text) {
     return true;
 }
 
+bool dealValueInDigits(const QString& text) {
+    const QString s = dealText(text);
+    if (s.isEmpty() || isPlainDecimal(s)) return true;
+    return (s.front() == QLatin1Char('-') || s.front() == QLatin1Char('+')) && isPlainDecimal(s.mid(1));
+}
+
 std::optional<double> dealValue(const QString& text) {
     if (!validDealValue(text)) return std::nullopt;
     const QString s = dealText(text);

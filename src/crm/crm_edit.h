@@ -16,6 +16,9 @@ namespace PlazaCRMEdit {
 // digits with at most one point, from 0 to 10,000,000 inclusive. No sign, exponent,
 // hexadecimal form, "inf" or "nan", and no locale's separators.
 bool validDealValue(const QString& text);
+// Whether a typed deal value is written in digits at all (empty, or plain decimal digits with a
+// sign at most), whatever its size: what a refusal of it asks for.
+bool dealValueInDigits(const QString& text);
 // The dollars of a typed deal value that validDealValue accepts and that is not empty.
 std::optional<double> dealValue(const QString& text);
 // Empty after trimming spaces, or a real calendar day "YYYY-MM-DD".

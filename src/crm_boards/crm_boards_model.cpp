@@ -242,6 +242,7 @@ void PlazaCRMBoardsModel::showList(PlazaRIR360ClientList list, const QString& se
     m_serverQuery = serverQuery;
     if (!keepError) m_error.clear();
     m_loaded = true;
+    m_listed = true;
     recompute();
 }
 

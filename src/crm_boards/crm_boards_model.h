@@ -43,6 +43,8 @@ public:
     // ---- page state
     const QList<PlazaRIR360Row>& rows() const { return m_rows; }
     bool loaded() const { return m_loaded; }
+    // The first load failed and no list was ever shown: the page has only that failure to show.
+    bool failedFirstLoad() const { return m_loaded && !m_listed && !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     // What a read found of a change whose answer was lost ("Acme: The stage was changed to …").
     const QString& notice() const { return m_notice; }
@@ -156,6 +158,7 @@ private:
 
     QList<PlazaRIR360Row> m_rows;
     bool m_loaded = false;
+    bool m_listed = false;  // a list was shown once
     QString m_error;
     QString m_notice;
     QSet<QString> m_unclear;  // clients whose change this page sent may have happened

@@ -552,6 +552,11 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     connect(sideways, &QScrollBar::rangeChanged, this, &NativeCRMBoardsView::placeEdges);
     boardsColumn->addWidget(m_scroller, 1);
     m_stack->addWidget(boards);
+    // A first load that failed: its one message, with its one Retry.
+    m_failed = new QWidget(m_stack);
+    auto* failedColumn = new QVBoxLayout(m_failed);
+    failedColumn->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_failed);
     page->addWidget(m_stack, 1);
 
     connect(m_search, &QLineEdit::textChanged, m_model, &PlazaCRMBoardsModel::setQuery);
@@ -610,11 +615,27 @@ void NativeCRMBoardsView::redraw() {
     m_note->setText(note.value_or(QString()));
     m_note->setVisible(note.has_value());
     auto* bannerWrap = qobject_cast<QWidget*>(m_banner->property("plazaWrap").value<QObject*>());
+    const bool failed = m.failedFirstLoad();
     m_banner->setMessage(m.error());
-    if (bannerWrap) bannerWrap->setVisible(!m.error().isEmpty());
+    if (bannerWrap) bannerWrap->setVisible(!m.error().isEmpty() && !failed);
     auto* noticeWrap = qobject_cast<QWidget*>(m_notice->property("plazaWrap").value<QObject*>());
     m_notice->setMessage(m.notice());
     if (noticeWrap) noticeWrap->setVisible(!m.notice().isEmpty());
+    if (failed) {
+        const QString text = plazaLoadFailureText(m.error());
+        if (text != m_failedText) {
+            m_failedText = text;
+            QLayout* column = m_failed->layout();
+            while (QLayoutItem* item = column->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            column->addWidget(new PlazaEmptyState(QStringLiteral("The CRM could not load"), QStringLiteral("wifi.exclamationmark"),
+                                                  text, QStringLiteral("Retry"), [this] { m_model->refresh(); }, m_failed));
+        }
+        m_stack->setCurrentWidget(m_failed);
+        return;
+    }
     m_stack->setCurrentIndex(m.loaded() ? 1 : 0);
 
     const bool leads = m.board() == PlazaCRMBoards::Board::leads;
@@ -686,6 +707,9 @@ QList<QWidget*> NativeCRMBoardsView::focusStops() const {
         if (takes(w)) stops << w;
     for (QWidget* w : m_banner->findChildren<QWidget*>())
         if (takes(w)) stops << w;
+    if (m_stack->currentWidget() == m_failed)
+        for (QWidget* w : m_failed->findChildren<QWidget*>())
+            if (takes(w)) stops << w;
     if (m_stack->currentIndex() == 1) {
         if (takes(m_leadSetButton)) stops << m_leadSetButton;
         for (NativeCRMColumn* c : m_columns)

@@ -172,6 +172,8 @@ private:
     PlazaBanner* m_notice = nullptr;
     QStackedWidget* m_stack = nullptr;
     PlazaLoadingState* m_loading = nullptr;
+    QWidget* m_failed = nullptr;  // holds the first load's failure
+    QString m_failedText;
     QWidget* m_leadRow = nullptr;
     QToolButton* m_leadSetButton = nullptr;
     QHBoxLayout* m_chips = nullptr;

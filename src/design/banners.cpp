@@ -1,5 +1,6 @@
 #include "design/banners.h"
 
+#include "api/errors.h"
 #include "design/buttons.h"
 #include "design/icons.h"
 
@@ -227,6 +228,13 @@ PlazaEmptyState::PlazaEmptyState(const QString& title, const QString& symbol, co
     outer->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     plaza::ui::setAccessibleCombined(this);
+}
+
+QString plazaLoadFailureText(const QString& error) {
+    static const QString advice = QStringLiteral("Check your connection, then retry.");
+    const QString cause = plazaFailureCause(error.trimmed());
+    if (cause.isEmpty() || cause == advice) return advice;
+    return cause + QLatin1Char(' ') + advice;
 }
 
 // ---- PlazaPendingState ---------------------------------------------------------------

@@ -122,6 +122,10 @@ private:
     PlazaButton* m_button = nullptr;
 };
 
+// What a screen says when its first load failed, in a load's words: what went wrong (the first
+// sentence of `error`), then "Check your connection, then retry.".
+QString plazaLoadFailureText(const QString& error);
+
 // Loading while `error` is empty; otherwise "This could not load" with the failure message
 // (or the error) and "Try again" when it can retry.
 class PlazaPendingState : public QWidget {

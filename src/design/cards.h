@@ -31,6 +31,8 @@ public:
     static void paint(QPainter* painter, const QRectF& card, bool selected, qreal hover);
     // The card's rectangle inside a widget or item rectangle.
     static QRectF cardRect(const QRectF& outer);
+    // What a click or Return does (a screen reader's press).
+    Q_INVOKABLE void press() { emit clicked(); }
 
 signals:
     void clicked();

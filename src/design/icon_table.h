@@ -129,6 +129,7 @@ inline constexpr PlazaSymbolEntry kPlazaSymbolTable[] = {
     {"house.fill", "house"},
     {"info", "info"},
     {"info.circle", "info"},
+    {"info.circle.fill", "info"},
     {"key.fill", "key"},
     {"lightbulb", "lightbulb"},
     {"line.3.horizontal.decrease", "list-filter"},

@@ -131,6 +131,8 @@ PlazaActionRow::PlazaActionRow(std::function<void()> action, qreal radius, bool 
     : QWidget(parent), m_action(std::move(action)), m_radius(radius), m_hoverGround(hoverGround) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    // A row that acts reads as a button, with its press.
+    plaza::ui::setAccessibleRole(this, QAccessible::Button);
 }
 
 void PlazaActionRow::setSelected(bool selected) {

@@ -43,6 +43,10 @@ public:
     PlazaActionRow(std::function<void()> action, qreal radius, bool hoverGround, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // What a click or Return does (a screen reader's press).
+    Q_INVOKABLE void press() {
+        if (m_action) m_action();
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "design/press_guard.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPersistentModelIndex>
@@ -9,6 +10,22 @@
 #include <QWidget>
 
 namespace {
+
+// What a press on this widget is aimed at, in words that survive the widget: a screen that
+// rebuilds its rows makes new widgets for the same items, and other items' widgets where an
+// item went. The widget's kind, name, accessible name and text, and its ancestors' (up to the
+// window), with the row of a view under the pointer.
+QString aimOf(const QWidget* widget, const QModelIndex& row) {
+    QStringList parts;
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        parts << QString::fromLatin1(w->metaObject()->className()) << w->objectName() << w->accessibleName()
+              << (button ? button->text() : QString());
+    }
+    if (row.isValid())
+        parts << row.data(Qt::DisplayRole).toString() << row.data(Qt::AccessibleTextRole).toString() << QString::number(row.row());
+    return parts.join(QChar(0x1F));
+}
 
 class PressGuard : public QObject {
 public:
@@ -42,12 +59,17 @@ public:
         }
         // The events' own times (the window system's, in milliseconds).
         const qint64 now = qint64(mouse->timestamp());
-        const bool soon = m_target && now >= m_at && now - m_at < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const QString aim = aimOf(widget, row);
+        const bool soon = m_pressed && now >= m_at && now - m_at < QGuiApplication::styleHints()->mouseDoubleClickInterval();
         const bool still = (at - m_where).manhattanLength() <= 4;
-        const bool moved = m_target != widget || m_place != place || m_row != row;
+        // The widget pressed last may be gone (its row rebuilt): then what it was aimed at tells.
+        const bool moved = (m_target && m_target != widget) || m_place != place || m_aim != aim ||
+                           (m_row.isValid() && m_row != row);
         m_swallowing = soon && still && moved;
         if (m_swallowing) return true;
+        m_pressed = true;
         m_target = widget;
+        m_aim = aim;
         m_place = place;
         m_row = row;
         m_where = at;
@@ -56,7 +78,9 @@ public:
     }
 
 private:
+    bool m_pressed = false;
     QPointer<QWidget> m_target;
+    QString m_aim;
     QRect m_place;
     QPersistentModelIndex m_row;
     QPointF m_where;

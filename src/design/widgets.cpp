@@ -86,6 +86,9 @@ public:
     QStringList actionNames() const override {
         if (qobject_cast<const QAbstractButton*>(widget()) && widget()->isEnabled())
             return {QAccessibleActionInterface::pressAction()};
+        // A widget that acts on a click or Return of its own (a card, a row) acts on the screen
+        // reader's press too.
+        if (pressable() && widget()->isEnabled()) return QStringList{QAccessibleActionInterface::pressAction()} + QAccessibleWidget::actionNames();
         if (combined()) {
             // A combined element offers its buttons (a banner's retry) as its actions.
             QStringList names;
@@ -95,11 +98,16 @@ public:
         return QAccessibleWidget::actionNames();
     }
     void doAction(const QString& name) override {
-        if (name == QAccessibleActionInterface::pressAction())
+        if (name == QAccessibleActionInterface::pressAction()) {
             if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
                 if (button->isEnabled()) button->click();
                 return;
             }
+            if (pressable()) {
+                if (widget()->isEnabled()) QMetaObject::invokeMethod(widget(), "press");
+                return;
+            }
+        }
         if (combined()) {
             for (QAbstractButton* b : innerButtons())
                 if (b->text() == name) {
@@ -118,6 +126,8 @@ private:
         return buttons;
     }
     bool combined() const { return widget()->property(kCombined).toBool(); }
+    // The widget offers press() (Q_INVOKABLE): what its click and Return do.
+    bool pressable() const { return widget()->metaObject()->indexOfMethod("press()") >= 0; }
     bool hidden() const { return widget()->property(kHidden).toBool(); }
 };
 

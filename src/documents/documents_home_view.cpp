@@ -93,6 +93,7 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     m_failed = new PlazaEmptyState(QStringLiteral("Documents could not load"), QStringLiteral("wifi.exclamationmark"),
                                    QStringLiteral("Check your connection, then retry."), QStringLiteral("Retry"),
                                    [this] { m_model->load(); }, m_stack);
+    m_failedText = QStringLiteral("Check your connection, then retry.");
     m_loading = new PlazaLoadingState(QStringLiteral("Loading documents…"), m_stack);
     m_stack->addWidget(m_board);
     m_stack->addWidget(m_failed);
@@ -134,8 +135,12 @@ void NativeDocumentsHome::showEvent(QShowEvent* event) {
 
 void NativeDocumentsHome::refresh() {
     m_refresh->setEnabled(!m_model->isLoading());
+    // A first load that failed says so once, in its own words, with its one Retry: the banner
+    // is for a failure beside a board already shown.
+    const bool failed = m_model->boardState() == PlazaDocumentsHomeModel::BoardState::failed;
     m_error->setMessage(m_model->error());
-    m_errorWrap->setVisible(!m_model->error().isEmpty());
+    m_errorWrap->setVisible(!m_model->error().isEmpty() && !failed);
+    if (failed) showFailure(plazaLoadFailureText(m_model->error()));
     const QString noticeLine = m_model->noticeLine();
     m_notice->setMessage(noticeLine);
     // A draft the home found is offered, never opened over what the user is on.
@@ -147,6 +152,19 @@ void NativeDocumentsHome::refresh() {
     case PlazaDocumentsHomeModel::BoardState::loading: m_stack->setCurrentWidget(m_loading); break;
     }
     refreshNewControl();
+}
+
+void NativeDocumentsHome::showFailure(const QString& text) {
+    if (text == m_failedText) return;
+    m_failedText = text;
+    auto* failed = new PlazaEmptyState(QStringLiteral("Documents could not load"), QStringLiteral("wifi.exclamationmark"), text,
+                                       QStringLiteral("Retry"), [this] { m_model->load(); }, m_stack);
+    const bool shown = m_stack->currentWidget() == m_failed;
+    m_stack->insertWidget(m_stack->indexOf(m_failed), failed);
+    if (shown) m_stack->setCurrentWidget(failed);
+    m_stack->removeWidget(m_failed);
+    m_failed->deleteLater();
+    m_failed = failed;
 }
 
 void NativeDocumentsHome::refreshNewControl() {

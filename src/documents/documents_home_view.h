@@ -64,6 +64,8 @@ protected:
 private:
     void refresh();
     void refreshNewControl();
+    // The first load's failure, with `text` as its message.
+    void showFailure(const QString& text);
     void refreshBoard();
     void openDraftSheet();
     void openDesk(const QString& id);
@@ -89,6 +91,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     NativeDocumentsBoard* m_board = nullptr;
     QWidget* m_failed = nullptr;
+    QString m_failedText;
     QWidget* m_loading = nullptr;
 
     QPointer<QDialog> m_draftSheet;

@@ -3,6 +3,8 @@
 #include "platform/mail_link.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 
 bool PlazaDesktopUrlOpener::isAllowed(const QUrl& url) {
     if (!url.isValid()) return false;
@@ -16,7 +18,26 @@ bool PlazaDesktopUrlOpener::isAllowed(const QUrl& url) {
 
 QUrl PlazaDesktopUrlOpener::withoutAttachments(const QUrl& url) { return plazaWithoutMailAttachments(url); }
 
+bool PlazaDesktopUrlOpener::hasHandler(const QString& scheme) {
+    const QString s = scheme.toLower();
+    if (s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("file")) return true;
+    // The desktop opens other links (sms:, tel:, mailto:) through whatever it has set for them;
+    // with nothing set the link goes nowhere, and the screen must say so.
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty()) return true;
+    QProcess query;
+    query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + s});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    if (query.exitStatus() != QProcess::NormalExit) return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool PlazaDesktopUrlOpener::open(const QUrl& url) {
     if (!isAllowed(url)) return false;
+    if (!hasHandler(url.scheme())) return false;
     return QDesktopServices::openUrl(withoutAttachments(url));
 }

@@ -13,5 +13,9 @@ public:
     // file ("attach", "attachment" and the like), so a link cannot send local files away
     // behind the user's back. Other links are returned as they are.
     static QUrl withoutAttachments(const QUrl& url);
+    // Whether the desktop names an application for links of this scheme (xdg-mime's default
+    // handler); true when that cannot be asked. Web pages and files always have one.
+    static bool hasHandler(const QString& scheme);
+    // False when the link is refused or no application takes links of its kind.
     bool open(const QUrl& url) override;
 };

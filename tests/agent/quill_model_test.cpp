@@ -237,6 +237,38 @@ TEST(QuillConversation, SendRules) {
     EXPECT_EQ(posts(f.c.server), before);
 }
 
+// Typing goes on while a request is on its way: once it is accepted, the panel's and the page's
+// composers let go of what was sent and keep what was typed after it (or all of a text that was
+// changed meanwhile).
+TEST(QuillConversation, AnAcceptedSendClearsOnlyWhatWasSent) {
+    AgentFixture f;
+    PlazaQuillPanelModel panel(f.c.api, f.navigation);
+    PlazaAgentPageModel page(f.c.api, f.navigation);
+    struct Case {
+        QString sent, typedMeanwhile, kept;
+    };
+    const QList<Case> cases{
+        {"Summarise my week", "Summarise my week", ""},
+        {"Summarise my week", "Summarise my week\nand list the overdue invoices", "and list the overdue invoices"},
+        {"Summarise my month", "Something else entirely", "Something else entirely"},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        for (const bool onPanel : {true, false}) {
+            const auto draft = [&] { return onPanel ? panel.draft() : page.draft(); };
+            const auto setDraft = [&](const QString& t) { onPanel ? panel.setDraft(t) : page.setDraft(t); };
+            setDraft(c.sent);
+            QCoro::Task<void> sending = onPanel ? panel.send() : page.send();
+            ASSERT_TRUE(panel.conversation().sending() || page.conversation().sending());
+            setDraft(c.typedMeanwhile);
+            runTask(std::move(sending));
+            ASSERT_EQ(posts(f.c.server), ++sent);
+            EXPECT_EQ(draft(), c.kept) << (onPanel ? "panel: " : "page: ") << c.typedMeanwhile.toStdString();
+            setDraft(QString());
+        }
+    }
+}
+
 // An ask whose answer was lost is held for the account: refused by the panel, a panel opened
 // again and the page, until a read of the requests shows whether it arrived. Not there (the
 // 502 came before the service took it), the next send goes; there, the composers holding its

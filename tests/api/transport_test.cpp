@@ -364,6 +364,15 @@ TEST(Transport, AWriteThatNeverReachedPlazaIsClear) {
     EXPECT_EQ(flight.land(failure), PlazaWriteFlight::Landing::refused);
     EXPECT_FALSE(api.holds().isHeld(write.key));
     EXPECT_EQ(errorDescription(failure), "Plaza could not be reached, so nothing was sent. Check your connection and try again.");
+    // A read that could not connect says so in a read's words: nothing was to be sent.
+    std::exception_ptr readFailure;
+    try {
+        runTask(api.request<PlazaOK>(QStringLiteral("/api/thing")));
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    ASSERT_TRUE(readFailure);
+    EXPECT_EQ(errorDescription(readFailure), "Plaza could not be reached. Check your connection and try again.");
     // A connection that broke off after the request went may have done it.
     EXPECT_TRUE(plazaMayHaveHappened(std::make_exception_ptr(PlazaNetworkError(QNetworkReply::RemoteHostClosedError, {}))));
     EXPECT_TRUE(plazaMayHaveHappened(std::make_exception_ptr(PlazaNetworkError(QNetworkReply::TimeoutError, {}))));

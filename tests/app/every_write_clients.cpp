@@ -424,6 +424,24 @@ public:
     bool keptTyping() override { return model->dealForm().nextAction == QLatin1String("Call the owner on Monday"); }
 };
 
+// The deal card's Save with the value typed as users type it, a thousands comma and all: sent as
+// that text, kept by the service as a number, and read back as one.
+class DealValueDrive : public DealDrive {
+public:
+    using DealDrive::DealDrive;
+    void prepare() override {
+        load();
+        DealForm form = model->dealForm();
+        form.dealValue = QStringLiteral("1,000");
+        model->setDealForm(form);
+    }
+    void addOlderTwin() override { addTo(client, "events", olderEvent("note", "Record updated", "value")); }
+    bool keptTyping() override {
+        const QString typed = model->dealForm().dealValue;
+        return typed == QLatin1String("1,000") || typed == QLatin1String("1000");
+    }
+};
+
 // ---- the customer profile ----------------------------------------------------------------------
 
 class ProfileDrive : public PlazaWriteDriveBase {
@@ -723,6 +741,7 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("sendCRMDraft", "PlazaClientRecordModel", "send a draft", plazaDrive<SendDraftDrive>()),
     PlazaWriteRow::held("rir360ChangeStage", "PlazaClientRecordModel", "move stage", plazaDrive<StageDrive>()),
     PlazaWriteRow::held("rir360Update", "PlazaClientRecordModel", "deal", plazaDrive<DealDrive>()),
+    PlazaWriteRow::held("rir360Update", "PlazaClientRecordModel", "deal value", plazaDrive<DealValueDrive>()),
     PlazaWriteRow::harmless("updateCRMContact", "it sets the contact's fields to the values typed; a repeat stores the same values"),
     PlazaWriteRow::harmless("rir360UpdateTask", "it sets the task's fields and carries the task's version: a repeat after it landed is refused"),
     PlazaWriteRow::harmless("rir360DeleteTask", "it carries the task's version; a repeat finds the task gone"),

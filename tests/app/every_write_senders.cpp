@@ -91,7 +91,7 @@ const PlazaWriteSenders senders{{
     {"rir360SaveDetails", "PlazaClientRecordModel::saveDetails", {"details sheet"}},
     {"rir360SaveDetails", "PlazaCustomerProfileModel::saveDetails", {"record field"}},
     {"rir360Update", "PlazaCRMBoardsModel::update", {"temperature drop"}},
-    {"rir360Update", "PlazaClientRecordModel::saveDeal", {"deal"}},
+    {"rir360Update", "PlazaClientRecordModel::saveDeal", {"deal", "deal value"}},
     {"rir360Update", "PlazaCustomerProfileModel::update", {"owner"}},
     {"saveClientDraft", "PlazaClientRecordModel::saveCompose", {"e-mail draft sheet"}},
     {"saveSupportView", "PlazaSupportBoardModel::saveView", {"new view"}},

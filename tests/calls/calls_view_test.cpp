@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -452,4 +453,37 @@ TEST(CallBookList, ALongBookKeepsItsPlaceWhenItsRowsComeAgain) {
     book.model().showWork(rows);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 20000 && bar->value() == 15000; }, 10000))
         << "at " << bar->value() << " of " << bar->maximum();
+}
+
+// "Message" hands the client's number to the desktop's text message application; when none
+// takes it the card says so, and the next action that goes through takes the line away.
+TEST_F(CallsView, MessageSaysSoWhenNoApplicationSendsTexts) {
+    PlazaCustomerCall call;
+    call.id = QStringLiteral("c1");
+    call.customer_number = QStringLiteral("+15125550126");
+    call.direction = QStringLiteral("inbound");
+    call.status = QStringLiteral("completed");
+    call.created_at = QStringLiteral("2026-01-14T12:00:00Z");
+    call.client_name = QStringLiteral("Northwind Dental");
+    NativeContactCard card(h.client.api, call, {call}, [] {}, NativeCallsLinks(&urls, &apps));
+    card.resize(700, 900);
+    card.show();
+    const auto button = [&](const QString& name) -> QAbstractButton* {
+        for (auto* b : card.findChildren<NativeRoundButton*>())
+            if (b->accessibleName() == name) return b;
+        return nullptr;
+    };
+    auto* problem = card.findChild<QLabel*>("linkProblem");
+    ASSERT_TRUE(problem && button("Message") && button("Meet"));
+    EXPECT_FALSE(problem->isVisible());
+    urls.result = false;
+    button("Message")->click();
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened.last().scheme(), "sms");
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), "No application on this computer sends text messages.");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(problem)->role(), QAccessible::AlertMessage);
+    urls.result = true;
+    button("Message")->click();
+    EXPECT_FALSE(problem->isVisible());
 }

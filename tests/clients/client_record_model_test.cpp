@@ -4,6 +4,7 @@
 #include "clients/client_record_model.h"
 
 #include "api/errors.h"
+#include "api/rir360.h"
 #include "crm/crm_writes.h"
 
 #include "support/loopback.h"
@@ -792,3 +793,79 @@ TEST(ClientRecordRules, FileSizesInDecimalUnits) {
 }
 
 }  // namespace
+
+// A deal value goes out as typed ("1,000", "$1,200") and the service keeps it as a number: the
+// save's answer and every later read of the record decode, and the card shows the new value. A
+// value that is no number is refused with the service's reason.
+TEST(ClientRecordDealValue, ATypedValueIsKeptAsANumberAndReadBack) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    PlazaClientRecordModel::Inputs in;
+    in.clientID = QStringLiteral("c-1001");
+    PlazaClientRecordModel model(client.api, in);
+    runTask(model.load());
+    ASSERT_TRUE(model.profile());
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {{"1,000", 1000}, {"1200", 1200}, {"$12,500.50", 12500.5}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        DealForm form = model.dealForm();
+        form.dealValue = QString::fromUtf8(k.typed);
+        model.setDealForm(form);
+        runTask(model.saveDeal());
+        EXPECT_EQ(model.actionError(), "");
+        EXPECT_TRUE(model.held().isEmpty());
+        ASSERT_TRUE(model.profile());
+        EXPECT_EQ(model.profile()->deal.value, std::optional<double>(k.stored));
+        runTask(model.reload());
+        EXPECT_EQ(model.actionError(), "");
+        EXPECT_EQ(model.profile()->deal.value, std::optional<double>(k.stored));
+    }
+    try {
+        runTask(rir360Update(client.api, "c-1001", QJsonObject{{"value", "abc"}}));
+        ADD_FAILURE() << "a word is no deal value";
+    } catch (const PlazaAPIError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_EQ(e.message(), "Enter the deal value as a number of dollars.");
+    }
+    runTask(model.reload());
+    EXPECT_EQ(model.profile()->deal.value, std::optional<double>(12500.5));
+}
+
+// A save whose answer cannot be read is held, and its notice says to check the record; the read
+// after it failing as well adds no second message beside that notice.
+TEST_F(ClientRecordModel, AnUnreadableSaveAndAFailingReadGiveOneMessage) {
+    runTask(model->load());
+    DealForm form = model->dealForm();
+    form.nextAction = "Call Monday";
+    model->setDealForm(form);
+    server.loseReplies("PATCH", kPath, PlazaLostReply::unreadable, 1);
+    server.pushFault(PlazaHttpResponse::raw(200, "application/json", "{\"client\": "), "GET", kPath);
+    runTask(model->saveDeal());
+    EXPECT_FALSE(model->held().isEmpty()) << "the change may have been saved";
+    EXPECT_EQ(model->actionError(), "") << "one failure, one message";
+}
+
+// A deal value that is refused says what is wrong with it: a word asks for digits, a number out
+// of range for the range.
+TEST(ClientRecordRules, ARefusedDealValueSaysWhatIsWanted) {
+    const struct {
+        const char* typed;
+        std::optional<QString> problem;
+    } cases[] = {
+        {"abc", QStringLiteral("Enter the value in digits, such as 12,500.")},
+        {"12x", QStringLiteral("Enter the value in digits, such as 12,500.")},
+        {"1 000", QStringLiteral("Enter the value in digits, such as 12,500.")},
+        {"-5", QStringLiteral("Enter a value between $0 and $10,000,000.")},
+        {"10000000.01", QStringLiteral("Enter a value between $0 and $10,000,000.")},
+        {"$12,500", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& k : cases) {
+        DealForm form;
+        form.dealValue = QString::fromUtf8(k.typed);
+        EXPECT_EQ(dealProblem(form), k.problem) << k.typed;
+    }
+}

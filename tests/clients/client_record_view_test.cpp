@@ -5,6 +5,7 @@
 
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/press_guard.h"
 #include "design/widgets.h"
 #include "support/layout_checks.h"
 #include "support/loopback.h"
@@ -13,6 +14,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -277,4 +280,80 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     auto* notice = view->findChild<QWidget*>("unclearNotice");
     ASSERT_TRUE(notice);
     EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
+}
+
+namespace {
+
+// Presses and releases the left button at a point of the screen, on whatever widget is there now,
+// at the given event time.
+void pressOnScreen(QWidget* window, QPoint global, ulong timestamp) {
+    QWidget* target = window->childAt(window->mapFromGlobal(global));
+    if (!target) target = window;
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, local, local, QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &e);
+    }
+}
+
+}  // namespace
+
+// "Use" on a suggestion completes its task, and the record is drawn again without it: the next
+// suggestion's "Use" now lies under the still pointer, on a new widget. A second press a moment
+// later is not taken as aimed at that suggestion.
+TEST(ClientRecordView, ASecondPressOnTheSuggestionThatMovedUnderThePointerDoesNothing) {
+    plaza::ui::installPressGuard(QApplication::instance());
+    PlazaTestClient client;
+    client.signIn();
+    QStringList done;
+    client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+    });
+    client.server.route("GET", "/api/rir360/clients/:id", [&done](const PlazaHttpRequest&) {
+        QJsonArray tasks, suggestions;
+        for (const auto& [task, title] : {std::pair{"t1", "Call Ada"}, std::pair{"t2", "Email Ben"}, std::pair{"t3", "Book Cy"}}) {
+            const bool isDone = done.contains(task);
+            tasks.append(QJsonObject{{"id", task}, {"parent_id", "c1"}, {"name", title}, {"status", isDone ? "Done" : "Todo"},
+                                     {"assignee", ""}, {"due_date", ""}, {"overdue", false}, {"version", 1}});
+            if (!isDone) suggestions.append(QJsonObject{{"id", QString("s-") + task}, {"title", title}, {"action", "task"}, {"task_id", task}});
+        }
+        return PlazaHttpResponse::json(QJsonObject{
+            {"client", QJsonObject{{"id", "c1"}, {"name", "Acme"}}},
+            {"record", QJsonObject{{"id", "c1"}, {"version", 2}, {"can_edit", true}}},
+            {"deal", QJsonObject{{"stage", "won"}, {"stage_label", "Won"}, {"stage_options", QJsonArray()}}},
+            {"contacts", QJsonArray()}, {"tasks", tasks}, {"files", QJsonArray()}, {"suggestions", suggestions},
+        });
+    });
+    client.server.route("PATCH", "/api/rir360/tasks/:id", [&done](const PlazaHttpRequest& r) {
+        done << r.params.value(0);
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    PlazaClientRecordModel::Inputs inputs;
+    inputs.clientID = "c1";
+    NativeClientDetailView view(client.api, inputs, nullptr, nullptr);
+    view.resize(900, 1600);
+    view.show();
+    const auto use = [&](const QString& title) -> QAbstractButton* {
+        for (auto* b : view.findChildren<QAbstractButton*>())
+            if (b->accessibleName() == "Use: " + title && b->isVisibleTo(&view) && b->isEnabled()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return use("Call Ada") && view.model().timeline() && !view.model().saving(); }));
+    QCoreApplication::processEvents();
+    const QPoint at = use("Call Ada")->mapToGlobal(use("Call Ada")->rect().center());
+    const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const ulong t = 300000;
+    pressOnScreen(&view, at, t);
+    ASSERT_TRUE(waitUntil([&] { return done.size() == 1 && use("Email Ben") && !use("Call Ada") && !view.model().saving(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.childAt(view.mapFromGlobal(at)), use("Email Ben")) << "the next suggestion is under the pointer now";
+    pressOnScreen(&view, at, t + 200);
+    EXPECT_FALSE(view.model().saving()) << "pressed 0.2 s later on the suggestion that moved there";
+    EXPECT_EQ(done, QStringList{"t1"});
+    // Aimed again after the double-click time, it is the user's own press.
+    pressOnScreen(&view, at, t + 200 + interval + 1);
+    ASSERT_TRUE(waitUntil([&] { return done.size() == 2 && !view.model().saving(); }));
+    EXPECT_EQ(done, (QStringList{"t1", "t2"}));
 }

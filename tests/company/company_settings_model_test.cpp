@@ -133,6 +133,32 @@ TEST(CompanySettingsLoads, EachTabReadsItsRecord) {
     EXPECT_TRUE(f.model->visibleMembers().isEmpty()) << "the search text is not trimmed";
 }
 
+// "What you can open" names every area the sidebar offers the account and opens, also those no
+// area key names; the sign-ins are counted in words that agree with the number.
+TEST(CompanySettingsLoads, MyAccountNamesWhatOpensAndCountsSignIns) {
+    struct Case {
+        const char* user;
+        QStringList has, hasNot;
+    } cases[] = {
+        {"u-4", {"CRM", "Product Management", "HR"}, {}},               // a member with CRM
+        {"u-9", {"Books", "HR"}, {"Product Management"}},                // without CRM
+        {"u-6", {"Support", "HR"}, {"Product Management", "Google Chat"}},
+        {"u-1", {"HR", "Product Management"}, {}},
+    };
+    for (const Case& k : cases) {
+        Fixture f(k.user);
+        f.open(Model::myAccountTab);
+        ASSERT_TRUE(f.model->account()) << k.user;
+        const QStringList shown = f.model->openableAreasText().split(QStringLiteral(" · "));
+        for (const QString& a : k.has) EXPECT_TRUE(shown.contains(a)) << k.user << ": " << a.toStdString();
+        for (const QString& a : k.hasNot) EXPECT_FALSE(shown.contains(a)) << k.user << ": " << a.toStdString();
+        EXPECT_EQ(shown.count("HR"), 1) << k.user;
+    }
+    Fixture f("u-1");
+    f.open(Model::myAccountTab);
+    EXPECT_EQ(f.model->sessionsText(), "2 other devices or browser sign-ins");
+}
+
 TEST(CompanySettingsLoads, RefusedOverviewIsAnErrorNotAList) {
     // The service refuses the overview to everyone but the owner.
     PlazaTestClient c;

@@ -7,20 +7,27 @@
 #include "design/dialogs.h"
 #include "design/headers.h"
 #include "design/pane_parts.h"
+#include "design/press_guard.h"
+#include "conversations/inbox_writes.h"
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(ConversationView, PicturesInLightAndDark) {
     PlazaTestClient client;
@@ -263,4 +270,89 @@ TEST(ConversationView, ASendKeepsTheHistoryWhereItWasScrolled) {
     }, 8000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= end - 48; })) << bar->value() << " of " << bar->maximum() << ", was " << end;
     view->model().stop();
+}
+
+namespace {
+
+// Presses and releases the left button at a point of the screen, on whatever widget is there now,
+// at the given event time.
+void pressOnScreen(QWidget* window, QPoint global, ulong timestamp) {
+    QWidget* target = window->childAt(window->mapFromGlobal(global));
+    if (!target) target = window;
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, local, local, QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &e);
+    }
+}
+
+}  // namespace
+
+// "Dismiss" on an alert takes it off, and the alerts are drawn again: the next alert's "Dismiss"
+// now lies under the still pointer, on a new widget. A second press a moment later does not
+// dismiss that alert.
+TEST(ConversationsPane, ASecondPressOnTheAlertThatMovedUnderThePointerDismissesNothing) {
+    plaza::ui::installPressGuard(QApplication::instance());
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(1200, 760);
+    auto* pane = new NativeTextsPane(client.api, [] {}, nullptr, &host);
+    pane->resize(1200, 760);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->findChild<QAbstractButton*>("alerts-toggle") != nullptr; }, 8000));
+    pane->findChild<QAbstractButton*>("alerts-toggle")->click();
+    const auto dismissOf = [&](int i) -> QAbstractButton* {
+        const auto alerts = pane->model().notifications();
+        if (i >= alerts.size()) return nullptr;
+        auto* b = pane->findChild<QAbstractButton*>("dismiss-" + alerts.at(i).entry_id);
+        return b && b->isVisible() ? b : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->model().notifications().size() >= 2 && dismissOf(0); }, 8000));
+    const PlazaInboxNotification second = pane->model().notifications().at(1);
+    QCoreApplication::processEvents();
+    const QPoint at = dismissOf(0)->mapToGlobal(dismissOf(0)->rect().center());
+    const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const ulong t = 400000;
+    pressOnScreen(&host, at, t);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        return pane->model().notifications().first().entry_id == second.entry_id && dismissOf(0) &&
+               host.childAt(host.mapFromGlobal(at)) == dismissOf(0);
+    }, 8000)) << "the next alert's Dismiss is under the pointer now";
+    const QString secondKey = plaza::inbox::dismissWrite(second.entry_id).key;
+    pressOnScreen(&host, at, t + 200);
+    EXPECT_TRUE(client.api.holds().canSend(secondKey)) << "pressed 0.2 s later on the alert that moved there";
+    // Aimed again after the double-click time, it is the user's own press.
+    pressOnScreen(&host, at, t + 200 + interval + 1);
+    EXPECT_FALSE(client.api.holds().canSend(secondKey));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto left = pane->model().notifications();
+        return std::none_of(left.begin(), left.end(), [&](const PlazaInboxNotification& n) { return n.entry_id == second.entry_id; });
+    }, 8000));
+    pane->model().stop();
+}
+
+// A screen reader's press on a conversation's row opens it, as a click or Return does.
+TEST(ConversationsPane, AScreenReadersPressOpensTheConversation) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(1200, 760);
+    auto* pane = new NativeTextsPane(client.api, [] {}, nullptr, &host);
+    pane->resize(1200, 760);
+    host.show();
+    PlazaActionRow* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = pane->findChild<PlazaActionRow*>("thread-t-1")) != nullptr; }, 8000));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(iface && iface->actionInterface());
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    ASSERT_FALSE(pane->threadView() && pane->threadView()->model().threadID() == "t-1");
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->threadView() && pane->threadView()->model().threadID() == "t-1"; }, 8000));
+    pane->model().stop();
+    pane->threadView()->model().stop();
 }

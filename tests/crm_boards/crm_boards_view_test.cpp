@@ -454,3 +454,28 @@ TEST_F(CRMBoardsView, LightAndDark) {
 }
 
 }  // namespace
+
+// With Plaza unreachable the first load fails: the page says so once, in a load's words (a read
+// sends nothing), with one Retry, and no empty board under it. Retry once Plaza answers shows
+// the board.
+TEST(CRMBoardsUnreachable, AFailedFirstLoadSaysSoOnceWithOneRetry) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    TestPlazaAPI nowhere(TestPlazaAPI::nowhere(client.server), client.store, client.badge);
+    nowhere.setSession(testSession());
+    NativeCRMBoardsView view(nowhere, [](const PlazaRIR360Row&, const QList<PlazaRIR360Row>&) {}, [] {});
+    view.resize(1280, 820);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().loaded(); }));
+    QCoreApplication::processEvents();
+    QStringList texts, actions;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
+    for (auto* b : view.findChildren<QAbstractButton*>())
+        if (b->isVisible() && !b->text().isEmpty()) actions << b->text();
+    EXPECT_THAT(texts, ::testing::Contains(QString("The CRM could not load")));
+    EXPECT_THAT(texts, ::testing::Contains(QString("Plaza could not be reached. Check your connection, then retry.")));
+    for (const QString& t : texts) EXPECT_FALSE(t.contains("nothing was sent")) << t.toStdString();
+    EXPECT_EQ(actions.count("Retry") + actions.count("Try again"), 1) << actions.join(", ").toStdString();
+    EXPECT_FALSE(view.banner()->isVisible());
+}

@@ -2,7 +2,13 @@
 #include "design/dialogs.h"
 #include "support/screenshot/screenshot.h"
 
+#include "core/build_paths.h"
+
 #include <QAccessible>
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -10,6 +16,8 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -231,6 +239,40 @@ TEST(PlazaIcons, TableAndFallback) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) drawn += picture.pixelColor(x, y).alpha() > 200;
     EXPECT_GT(drawn, 64 * 64 / 4);
+}
+
+// Every symbol the client's code names has a picture of its own (not the placeholder). A symbol
+// is known by its words: a dotted name of lower-case words all of which the table's symbols use
+// ("info.circle.fill"), which write keys and settings names ("mail.send", "quill.mode") are not.
+TEST(PlazaIcons, EverySymbolTheCodeNamesHasAPicture) {
+    QSet<QString> words;
+    for (const QString& s : PlazaIcons::symbols())
+        for (const QString& w : s.split(u'.')) words.insert(w);
+    const QRegularExpression literal(QStringLiteral(R"re((?:^|[^A-Za-z0-9_])"([a-z0-9]+(?:\.[a-z0-9]+)+)")re"));
+    QDir src(plazaTestSourceDir() + QStringLiteral("/../src"));
+    ASSERT_TRUE(src.exists());
+    QStringList missing;
+    int named = 0;
+    QDirIterator it(src.absolutePath(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = literal.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            const QStringList parts = name.split(u'.');
+            const bool symbolWords = std::all_of(parts.begin(), parts.end(), [&](const QString& w) {
+                bool number = false;
+                w.toInt(&number);
+                return words.contains(w) && !number;
+            });
+            if (!symbolWords) continue;
+            ++named;
+            if (!PlazaIcons::has(name)) missing << src.relativeFilePath(f.fileName()) + QStringLiteral(": ") + name;
+        }
+    }
+    EXPECT_GT(named, 100) << "the scan finds the symbols the screens name";
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
 }
 
 // ---- Screenshots ---------------------------------------------------------------------

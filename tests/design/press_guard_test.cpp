@@ -3,11 +3,15 @@
 #include "design/press_guard.h"
 
 #include <QApplication>
+#include <QLayoutItem>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyleHints>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -64,4 +68,49 @@ TEST(PressGuard, ASecondPressOnARowThatMovedUnderThePointerIsIgnored) {
     pressAt(&window, at, t + 5000);
     pressAt(&window, at, t + 5100);
     EXPECT_EQ(secondDone, 3);
+}
+
+// The first press makes the screen rebuild its rows: the pressed widget is deleted, and the new
+// row under the pointer is another item's. The guard holds by what the press was aimed at.
+TEST(PressGuard, ASecondPressOnARebuiltRowOfAnotherItemIsIgnored) {
+    plaza::ui::installPressGuard(QApplication::instance());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSpacing(0);
+    QStringList items{QStringLiteral("Call Ada"), QStringLiteral("Email Ben"), QStringLiteral("Book Cy")};
+    QStringList done;
+    std::function<void()> rebuild = [&] {
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const QString& title : items) {
+            auto* use = new QPushButton(QStringLiteral("Use"), &window);
+            use->setAccessibleName(QStringLiteral("Use: ") + title);
+            QObject::connect(use, &QPushButton::clicked, &window, [&, title] {
+                done << title;
+                items.removeAll(title);
+                QMetaObject::invokeMethod(&window, rebuild, Qt::QueuedConnection);
+            });
+            layout->addWidget(use);
+            use->show();
+        }
+        layout->addStretch(1);
+        layout->activate();
+    };
+    rebuild();
+    window.resize(200, 200);
+    window.show();
+    const QPoint at = layout->itemAt(0)->widget()->geometry().center();
+    const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    ulong t = 200000;
+    pressAt(&window, at, t);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout->count() == 3; }));  // two rows and the stretch
+    ASSERT_EQ(done, QStringList{QStringLiteral("Call Ada")});
+    pressAt(&window, at, t + 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, QStringList{QStringLiteral("Call Ada")}) << "the rebuilt row under the pointer is another item's";
+    pressAt(&window, at, t + 200 + interval + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }));
+    EXPECT_EQ(done.last(), QStringLiteral("Email Ben"));
 }

@@ -495,3 +495,29 @@ TEST_F(DocumentsPage, PicturesOfTheBoardAtTheLaunchAndTheSmallestWindow) {
         EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
     }
 }
+
+// With Plaza unreachable the first load fails: Agreements says so once, in a load's words (a read
+// sends nothing), with one Retry.
+TEST(DocumentsUnreachable, AFailedFirstLoadSaysSoOnceWithOneRetry) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    TestPlazaAPI nowhere(TestPlazaAPI::nowhere(client.server), client.store, client.badge);
+    nowhere.setSession(testSession());
+    FakeUrlOpener opener;
+    FakeClipboard clipboard;
+    FakeClock clock;
+    NativeDocumentsHome home(nowhere, std::nullopt, [] {}, {}, &opener, &clipboard, &clock);
+    home.resize(1280, 800);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return !home.model().error().isEmpty() && !home.model().isLoading(); }));
+    QCoreApplication::processEvents();
+    QStringList texts, actions;
+    for (auto* label : home.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
+    for (auto* b : home.findChildren<QAbstractButton*>())
+        if (b->isVisible() && !b->text().isEmpty()) actions << b->text();
+    EXPECT_TRUE(texts.contains("Documents could not load")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Plaza could not be reached. Check your connection, then retry.")) << texts.join(" | ").toStdString();
+    for (const QString& t : texts) EXPECT_FALSE(t.contains("nothing was sent")) << t.toStdString();
+    EXPECT_EQ(actions.count("Retry") + actions.count("Try again"), 1) << actions.join(", ").toStdString();
+}

@@ -1,6 +1,13 @@
 #include "platform/url_opener.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST(DesktopUrlOpener, OpensOnlyWebMailPhoneLocalFileAndPasswordManagerLinks) {
     struct Case {
@@ -46,4 +53,43 @@ TEST(DesktopUrlOpener, MailLinksCannotAttachFiles) {
         EXPECT_EQ(PlazaDesktopUrlOpener::withoutAttachments(QUrl(QString::fromUtf8(c.url))).toString(QUrl::FullyEncoded),
                   QString::fromUtf8(c.sent))
             << c.url;
+}
+
+// A text message link goes to the application the desktop has set for it; with none set the
+// opener says it went nowhere (so the screen can say so) instead of handing it on silently.
+TEST(DesktopUrlOpener, ALinkNoApplicationTakesIsNotOpened) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-mime is not installed";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QStringList names{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS",
+                            "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"};
+    QMap<QString, std::optional<QByteArray>> saved;
+    for (const QString& n : names)
+        saved[n] = qEnvironmentVariableIsSet(n.toLatin1()) ? std::optional<QByteArray>(qgetenv(n.toLatin1())) : std::nullopt;
+    for (const char* d : {"cfg", "data/applications", "dirs/applications"}) QDir(home.path()).mkpath(QString::fromLatin1(d));
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/cfg").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (home.path() + "/cfg").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_DATA_DIRS", (home.path() + "/dirs").toUtf8());
+    for (const char* n : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) qunsetenv(n);
+
+    EXPECT_FALSE(PlazaDesktopUrlOpener::hasHandler("sms"));
+    PlazaDesktopUrlOpener opener;
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("sms:+15125550126"))));
+    EXPECT_TRUE(PlazaDesktopUrlOpener::hasHandler("https"));
+    // An application set for text message links takes them.
+    QFile list(home.path() + "/cfg/mimeapps.list");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nx-scheme-handler/sms=texter.desktop\n");
+    list.close();
+    QFile entry(home.path() + "/data/applications/texter.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Texter\nExec=true %u\nMimeType=x-scheme-handler/sms;\n");
+    entry.close();
+    EXPECT_TRUE(PlazaDesktopUrlOpener::hasHandler("sms"));
+
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        if (it.value()) qputenv(it.key().toLatin1(), *it.value());
+        else qunsetenv(it.key().toLatin1());
+    }
 }

@@ -12,6 +12,7 @@
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -258,4 +259,32 @@ TEST(ProductBoardsView, TaskCardsShowTheClientAndThreeAssigneesAtMost) {
     EXPECT_TRUE(card->findChild<NativeContactAvatar*>());
     EXPECT_EQ(card->findChildren<PlazaInitials*>().size(), 3);
     EXPECT_TRUE(card->findChildren<PlazaStatusBadge*>().isEmpty());
+}
+
+// A screen reader's press on a Maintenance card (and on a client card of All clients) does what a
+// click does: it opens the client's profile.
+TEST(ProductBoardsView, AScreenReadersPressOpensTheProfile) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    for (const char* section : {"Maintenance", "All clients"}) {
+        SCOPED_TRACE(section);
+        NativeProductBoardsView view(client.api, [] {}, [] {});
+        view.model().setSection(QString::fromLatin1(section));
+        view.resize(1200, 800);
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+        QCoreApplication::processEvents();
+        PlazaCardChrome* card = nullptr;
+        for (auto* c : view.findChildren<PlazaCardChrome*>())
+            if (!c->property("plazaStale").toBool() && c->isVisible() &&
+                c->accessibleDescription() == QLatin1String("Opens the client's profile"))
+                card = c;
+        ASSERT_TRUE(card);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(card);
+        ASSERT_TRUE(iface && iface->actionInterface());
+        EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        ASSERT_FALSE(view.model().profile());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(view.model().profile());
+    }
 }

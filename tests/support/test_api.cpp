@@ -1,5 +1,7 @@
 #include "support/test_api.h"
 
+#include <QTcpServer>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -49,4 +51,14 @@ void PlazaTestClient::removeSandboxRecordFile(const QString& clientID, const QSt
     records.insert(clientID, r);
     crm.insert("records", records);
     sandbox->data.insert("crm", crm);
+}
+
+PlazaEndpoint TestPlazaAPI::nowhere(const PlazaLoopbackServer& server) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    PlazaEndpoint e = endpointFor(server);
+    e.homeURL = QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    return e;
 }

@@ -40,6 +40,9 @@ public:
         e.extraCAsPem = server.ca().toPem();
         return e;
     }
+    // The same service at a port of 127.0.0.1 where nothing listens: every request is refused,
+    // as when Plaza cannot be reached.
+    static PlazaEndpoint nowhere(const PlazaLoopbackServer& server);
 };
 
 // A session record for tests (all optional fields empty unless set afterwards).

@@ -420,3 +420,31 @@ TEST(SupportBoardModel, AdministratorsViewLifecycle) {
     EXPECT_FALSE(PlazaSupportViewMemory(&b.settings).defaultView());
     EXPECT_FALSE(b.model->busy());
 }
+
+// With the benchmark's generated tasks, a task the board shows is one its detail read finds: its
+// comments and time load, and nothing says the task is missing. A change to it is kept.
+TEST(SupportBoardGenerated, ATaskTheBoardShowsHasItsDetail) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    client.sandbox->generateRows = 5000;
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath("prefs.ini"), QSettings::IniFormat};
+    PlazaSupportBoardModel model(client.api, [] {}, PlazaSupportViewMemory(&settings));
+    model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    runTask(model.load());
+    ASSERT_TRUE(model.board());
+    std::optional<PlazaSupportTask> shown;
+    for (const PlazaSupportTask& t : model.board()->tasks)
+        if (t.id == QLatin1String("g-1741")) shown = t;
+    ASSERT_TRUE(shown);
+    model.setSelectedTask(shown->id);
+    runTask(model.loadTaskDetail(shown->id));
+    EXPECT_EQ(model.error(), "");
+    ASSERT_TRUE(model.selectedDetail());
+    EXPECT_EQ(model.selectedDetail()->id, shown->id);
+    runTask(model.update(*shown, QStringLiteral("priority"), shown->priority == "Low" ? QStringLiteral("High") : QStringLiteral("Low")));
+    EXPECT_EQ(model.error(), "");
+    runTask(model.load());
+    ASSERT_TRUE(model.task());
+    EXPECT_NE(model.task()->priority, shown->priority) << "the change is kept";
+}
