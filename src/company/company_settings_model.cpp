@@ -353,9 +353,8 @@ QString PlazaCompanySettingsModel::openableAreasText() const {
 
 QString PlazaCompanySettingsModel::sessionsText() const {
     if (!m_account) return {};
-    const qint64 n = m_account->other_sessions;
-    return QString::number(n) + (n == 1 ? QStringLiteral(" other device or browser sign-in")
-                                        : QStringLiteral(" other devices or browser sign-ins"));
+    // Sign-ins made on a device or in a browser, counted in one wording for any number.
+    return QString::number(m_account->other_sessions) + QStringLiteral(" other device or browser sign-ins");
 }
 
 void PlazaCompanySettingsModel::rename() {

@@ -81,7 +81,7 @@ public:
     // The account's areas without "Tools" and "Google Chat", then the areas the sidebar opens
     // that no area key names (Product Management, HR), joined by " · ".
     QString openableAreasText() const;
-    // "4 other devices or browser sign-ins" ("1 other device or browser sign-in").
+    // "4 other device or browser sign-ins", the same wording for any count.
     QString sessionsText() const;
     void rename();
     void endSessions();

@@ -134,7 +134,7 @@ TEST(CompanySettingsLoads, EachTabReadsItsRecord) {
 }
 
 // "What you can open" names every area the sidebar offers the account and opens, also those no
-// area key names; the sign-ins are counted in words that agree with the number.
+// area key names; the sign-ins keep one wording for any count.
 TEST(CompanySettingsLoads, MyAccountNamesWhatOpensAndCountsSignIns) {
     struct Case {
         const char* user;
@@ -156,7 +156,7 @@ TEST(CompanySettingsLoads, MyAccountNamesWhatOpensAndCountsSignIns) {
     }
     Fixture f("u-1");
     f.open(Model::myAccountTab);
-    EXPECT_EQ(f.model->sessionsText(), "2 other devices or browser sign-ins");
+    EXPECT_EQ(f.model->sessionsText(), "2 other device or browser sign-ins");
 }
 
 TEST(CompanySettingsLoads, RefusedOverviewIsAnErrorNotAList) {
