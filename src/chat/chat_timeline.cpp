@@ -738,10 +738,10 @@ int ChatMessageDelegate::bodyHeight(const QString& body, int width, bool exact) 
     return lines * m_face.line;
 }
 
-const ChatMessageDelegate::RowSize* ChatMessageDelegate::sizeOf(int row, int width) const {
-    if (row < 0 || row >= m_sizes.size()) return nullptr;
+const ChatMessageDelegate::RowSize* ChatMessageDelegate::sizeOf(int row) const {
+    if (row < 0 || row >= m_sizes.size() || row >= m_model->rowCount()) return nullptr;
     const RowSize& s = m_sizes.at(row);
-    if (s.stamp != m_model->stamp(row) || s.width != width || s.first != (row == 0) ||
+    if (s.at[s.newer].width < 0 || s.stamp != m_model->stamp(row) || s.first != (row == 0) ||
         s.media != mediaState(m_model->message(row)))
         return nullptr;
     return &s;
@@ -749,34 +749,62 @@ const ChatMessageDelegate::RowSize* ChatMessageDelegate::sizeOf(int row, int wid
 
 int ChatMessageDelegate::measure(int row, int width, bool exact) const {
     if (m_sizes.size() < m_model->rowCount()) m_sizes.resize(m_model->rowCount());
+    const bool holds = sizeOf(row) != nullptr;
     RowSize& s = m_sizes[row];
-    s.stamp = m_model->stamp(row);
-    s.width = width;
-    s.first = row == 0;
-    s.media = mediaState(m_model->message(row));
-    s.height = layoutRow(QRect(0, 0, width, 100000), row, exact).height;
-    s.exact = exact;
-    return s.height;
+    if (!holds) {
+        s = RowSize{};
+        s.stamp = m_model->stamp(row);
+        s.first = row == 0;
+        s.media = mediaState(m_model->message(row));
+    }
+    // The slot of this width, else the one measured longer ago.
+    const int slot = s.at[0].width == width ? 0 : s.at[1].width == width ? 1 : 1 - s.newer;
+    s.at[slot] = {width, layoutRow(QRect(0, 0, width, 100000), row, exact).height, exact};
+    s.newer = quint8(slot);
+    return s.at[slot].height;
 }
 
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
     const int row = index.row();
-    if (const RowSize* s = sizeOf(row, width)) return {width, s->height};
+    if (const RowSize* s = sizeOf(row))
+        for (const RowSize::At& at : s->at)
+            if (at.width == width) return {width, at.height};
     return {width, measure(row, width, !measuresLazily())};
 }
 
-bool ChatMessageDelegate::settled(int row, int width) const {
-    const RowSize* s = sizeOf(row, width);
-    return s && s->exact;
+QList<int> ChatMessageDelegate::measuredWidths(int row) const {
+    QList<int> out;
+    if (const RowSize* s = sizeOf(row))
+        for (const RowSize::At& at : s->at)
+            if (at.width >= 0) out.append(at.width);
+    return out;
 }
 
-bool ChatMessageDelegate::settle(int row, int width) {
-    if (!m_model || row < 0 || row >= m_model->rowCount()) return false;
-    const RowSize* s = sizeOf(row, width);
-    if (s && s->exact) return false;
-    const std::optional<int> before = s ? std::optional<int>(s->height) : std::nullopt;
-    return measure(row, width, true) != before;
+std::optional<int> ChatMessageDelegate::measuredHeight(int row) const {
+    const RowSize* s = sizeOf(row);
+    return s ? std::optional<int>(s->at[s->newer].height) : std::nullopt;
+}
+
+bool ChatMessageDelegate::settled(int row) const {
+    const RowSize* s = sizeOf(row);
+    if (!s) return false;
+    for (const RowSize::At& at : s->at)
+        if (at.width >= 0 && !at.exact) return false;
+    return true;
+}
+
+bool ChatMessageDelegate::settle(int row) {
+    // At each width the view measured it at (its layout leaves room for a scroll bar; where a
+    // row is asked for its rectangle, the full width).
+    if (!m_model || !sizeOf(row)) return false;
+    bool changed = false;
+    for (int slot = 0; slot < 2; ++slot) {
+        const RowSize::At at = m_sizes.at(row).at[slot];
+        if (at.width < 0 || at.exact) continue;
+        changed |= measure(row, at.width, true) != at.height;
+    }
+    return changed;
 }
 
 uint ChatMessageDelegate::mediaState(const PlazaMessage& m) const {
@@ -1430,14 +1458,15 @@ void ChatTimelineView::keyPressEvent(QKeyEvent* event) {
 void ChatTimelineView::doItemsLayout() {
     // A long room opens at its newest message: a screen's worth of the last rows is measured
     // exactly first, so the bottom of the scroll range is where the newest row really ends.
-    if (!m_settling && model() && rowDelegate() && rowDelegate()->measuresLazily()) {
-        const int width = viewport()->width();
+    // (Rows the view never measured are left to the layout, and then to the first paint.)
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (!m_settling && model() && delegate && delegate->measuresLazily()) {
         int reach = viewport()->height();
         for (int row = model()->rowCount() - 1; row >= 0 && reach > 0; --row) {
-            rowDelegate()->settle(row, width);
-            QStyleOptionViewItem option;
-            option.rect = QRect(0, 0, width, 10);
-            reach -= rowDelegate()->sizeHint(option, model()->index(row, 0)).height();
+            delegate->settle(row);
+            const std::optional<int> height = delegate->measuredHeight(row);
+            if (!height) break;
+            reach -= *height;
         }
     }
     QListView::doItemsLayout();
@@ -1462,21 +1491,26 @@ void ChatTimelineView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 bool ChatTimelineView::settleRows(int first, int last) {
     ChatMessageDelegate* delegate = rowDelegate();
     if (!delegate || !model() || first > last) return false;
-    const int width = viewport()->width();
-    bool changed = false;
-    for (int row = first; row <= last; ++row) changed |= delegate->settle(row, width);
-    if (!changed) return false;
-    // Laid out again whole (never from a first batch, which would cut the scroll range), the
-    // newest row kept at the bottom when it was there; the rows above the settled ones did not
-    // move, so neither does the first one in sight.
+    // The first row wholly in sight stays where it is (a row cut by the top edge that grows or
+    // shrinks does so above it), or the newest row at the bottom when it was there.
     const bool bottom = atBottom() && verticalScrollBar()->maximum() > 0;
+    QModelIndex anchor = indexAt(QPoint(viewport()->width() / 2, 0));
+    if (anchor.isValid() && visualRect(anchor).top() < 0 && anchor.row() + 1 < model()->rowCount())
+        anchor = model()->index(anchor.row() + 1, 0);
+    const int anchorTop = anchor.isValid() ? visualRect(anchor).top() : 0;
+    bool changed = false;
+    for (int row = first; row <= last; ++row) changed |= delegate->settle(row);
+    if (!changed) return false;
+    // Laid out again whole (never from a first batch, which would cut the scroll range).
     const LayoutMode mode = layoutMode();
     m_settling = true;
     setLayoutMode(QListView::SinglePass);
     doItemsLayout();
     setLayoutMode(mode);
     m_settling = false;
-    if (bottom) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    QScrollBar* bar = verticalScrollBar();
+    if (bottom) bar->setValue(bar->maximum());
+    else if (anchor.isValid()) bar->setValue(bar->value() + visualRect(anchor).top() - anchorTop);
     return true;
 }
 

@@ -212,10 +212,16 @@ public:
     // exactly from the start, so its scroll range is exact.
     static constexpr int kMeasuredWhole = 400;
     bool measuresLazily() const { return m_model && m_model->rowCount() > kMeasuredWhole; }
-    // Measures the row exactly at `width` unless it was; true when its height is not what the
-    // view was last given for it.
-    bool settle(int row, int width);
-    bool settled(int row, int width) const;
+    // Measures the row exactly, at the widths the view measured it at, unless it was; true when
+    // its height is not what the view was given for it. A row the view has not measured since
+    // it changed is left for the view's next layout.
+    bool settle(int row);
+    // Whether the row was measured exactly at every width it was measured at.
+    bool settled(int row) const;
+    // The widths the row was measured at since it last changed (at most two), and its height at
+    // the latest of them.
+    QList<int> measuredWidths(int row) const;
+    std::optional<int> measuredHeight(int row) const;
 
     static bool showsInlineImage(const PlazaAttachment& a);
     // An MP4 of at most 5 MiB: played in its row, at its track's size and rotation.
@@ -234,19 +240,23 @@ private:
     qreal m_bodySize = 16;
     qreal m_timeSize = 12;
     // Row heights, by row (moved with the rows as they come and go), each with what the measure
-    // read: the row's stamp (its message, flags and thread choices), the width, whether it is
-    // the first row, and the state of its inline media. A row whose stamp, place or pictures
+    // read: the row's stamp (its message, flags and thread choices), whether it is the first
+    // row, the state of its inline media, and the width. A row whose stamp, place or pictures
     // changed is measured again.
     struct RowSize {
         quint32 stamp = 0;
-        int width = -1;
-        int height = 0;
         uint media = 0;
         bool first = false;
-        bool exact = false;
+        quint8 newer = 0;  // the slot measured last
+        // Two widths: the view lays rows out at one and asks for a row's rectangle at another.
+        struct At {
+            int width = -1;
+            int height = 0;
+            bool exact = false;
+        } at[2];
     };
-    // The row's entry when it still holds for `width`, else null.
-    const RowSize* sizeOf(int row, int width) const;
+    // The row's entry when it still holds (at its width), else null.
+    const RowSize* sizeOf(int row) const;
     int measure(int row, int width, bool exact) const;
     // The height of the body text at `width` (exact: laid out; else estimated from its letters).
     int bodyHeight(const QString& body, int width, bool exact) const;
