@@ -77,14 +77,12 @@ QModelIndex firstWhole(ChatTimelineView& view, ChatTimelineModel& rows) {
 // Texts up to and past the width, kerned pairs, ligatures and Latin-1 letters: a row measured
 // without laying its text out is as high as the laid-out text makes it.
 TEST(ChatTimeline, ARowMeasuredWithoutLayingItsTextOutHasItsLaidOutHeight) {
-    const QStringList words{QStringLiteral("Call"), QStringLiteral("AVATAR"), QStringLiteral("WaTo"), QStringLiteral("office"),
-                            QStringLiteral("fluffy"), QStringLiteral("café"), QStringLiteral("naïve"), QStringLiteral("mmmm"),
-                            QStringLiteral("iiii"), QStringLiteral("3pm.")};
+    const QString words = QStringLiteral("Call AVATAR WaTo office, fluffy café naïve mmmm iiii at 3pm. Yes: \"quoted\" (ok) ")
+                              .repeated(4);
     for (const int width : {420, 700}) {
-        for (int count = 1; count <= 48; ++count) {
-            QStringList picked;
-            for (int i = 0; i < count; ++i) picked << words.at((i * 7 + count) % words.size());
-            const QString text = picked.join(QLatin1Char(' '));
+        // Every length, so some text ends just inside the width and some just past it.
+        for (int length = 1; length <= 150; ++length) {
+            const QString text = words.left(length);
             ChatTimelineModel rows;
             rows.setMessages({message(1, text)}, std::nullopt);
             ChatMessageDelegate delegate(&rows, {});
