@@ -701,7 +701,9 @@ int ChatMessageDelegate::chipWidth(const QString& text) const {
 
 int ChatMessageDelegate::bodyHeight(const QString& body, int width, bool exact) const {
     const QFont face = font(m_bodySize);
-    if (m_face.line == 0) {
+    if (m_face.line == 0 || m_face.font != face) {
+        m_face = {};
+        m_face.font = face;
         m_face.line = ChatText::wrappedHeight(QStringLiteral("x"), face, 1000);
         m_face.average = std::max<qreal>(1, QFontMetricsF(face).averageCharWidth());
     }

@@ -15,6 +15,7 @@
 #include <QAbstractListModel>
 #include <QCache>
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QListView>
@@ -263,9 +264,11 @@ private:
     int chipWidth(const QString& text) const;
     uint mediaState(const PlazaMessage& m) const;
     mutable QList<RowSize> m_sizes;
-    // The body face's measures (the text size sets them): one line's laid-out height and the
-    // advances of plain Latin letters (0: not read yet, negative: not in the face).
+    // The body face's measures (read again when the face changes: the text size, the system's
+    // font): one line's laid-out height and the advances of plain Latin letters (0: not read
+    // yet, negative: not in the face).
     struct BodyFace {
+        QFont font;
         int line = 0;
         qreal average = 0;
         std::array<qreal, 0x180> advances{};
