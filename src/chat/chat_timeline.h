@@ -256,7 +256,7 @@ private:
             bool exact = false;
         } at[2];
     };
-    // The row's entry when it still holds (at its width), else null.
+    // The row's entry when it still holds (at the widths it holds), else null.
     const RowSize* sizeOf(int row) const;
     int measure(int row, int width, bool exact) const;
     // The height of the body text at `width` (exact: laid out; else estimated from its letters).
