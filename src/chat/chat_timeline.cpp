@@ -84,6 +84,7 @@ void ChatTimelineModel::recomputeLayouts(qsizetype from, qsizetype to) {
         const ChatRowLayout l = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
         if (l != m_layouts[i]) {
             m_layouts[i] = l;
+            m_stamps[i] = nextStamp();
             emit dataChanged(index(int(i)), index(int(i)));
         }
     }
@@ -98,9 +99,13 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
         m_messages = messages;
         m_times.clear();
         m_times.reserve(newCount);
-        for (const PlazaMessage& m : m_messages) m_times.append(plazaReadServiceTime(m.created_at, MessagesTime::forms));
+        for (const PlazaMessage& m : std::as_const(m_messages)) m_times.append(plazaReadServiceTime(m.created_at, MessagesTime::forms));
         m_layouts = QList<ChatRowLayout>(newCount);
-        for (qsizetype i = 0; i < newCount; ++i) m_layouts[i] = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
+        m_stamps = QList<quint32>(newCount);
+        for (qsizetype i = 0; i < newCount; ++i) {
+            m_layouts[i] = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
+            m_stamps[i] = nextStamp();
+        }
         endResetModel();
         return;
     }
@@ -119,6 +124,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
         m_messages.remove(prefix, removed);
         m_times.remove(prefix, removed);
         m_layouts.remove(prefix, removed);
+        m_stamps.remove(prefix, removed);
         endRemoveRows();
     }
     if (inserted > 0) {
@@ -128,6 +134,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
             m_messages.insert(prefix + i, m);
             m_times.insert(prefix + i, plazaReadServiceTime(m.created_at, MessagesTime::forms));
             m_layouts.insert(prefix + i, ChatRowLayout{});
+            m_stamps.insert(prefix + i, nextStamp());
         }
         for (qsizetype i = prefix; i < prefix + inserted; ++i)
             m_layouts[i] = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
@@ -141,6 +148,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
         if (m_messages.at(i) == m) continue;
         if (m_messages.at(i).created_at != m.created_at) m_times[i] = plazaReadServiceTime(m.created_at, MessagesTime::forms);
         m_messages[i] = m;
+        m_stamps[i] = nextStamp();
         emit dataChanged(index(int(i)), index(int(i)));
     }
     // The neighbours of the changed span may group differently now.
@@ -150,6 +158,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
 
 void ChatTimelineModel::setThreadRoot(const std::optional<QString>& id) {
     m_threadRoot = id;
+    for (quint32& stamp : m_stamps) stamp = nextStamp();
     if (!m_messages.isEmpty()) emit dataChanged(index(0), index(int(m_messages.size()) - 1));
 }
 
@@ -538,7 +547,17 @@ struct ChatMessageDelegate::Geometry {
 };
 
 ChatMessageDelegate::ChatMessageDelegate(ChatTimelineModel* model, Context context, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_context(std::move(context)) {}
+    : QStyledItemDelegate(parent), m_model(model), m_context(std::move(context)) {
+    if (!m_model) return;
+    // The measured heights move with their rows (a row's stamp tells whether it is still the same).
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (first <= m_sizes.size()) m_sizes.insert(first, last - first + 1, RowSize{});
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (first < m_sizes.size()) m_sizes.remove(first, std::min<qsizetype>(last + 1, m_sizes.size()) - first);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_sizes.clear(); });
+}
 
 void ChatMessageDelegate::setTextSize(const QString& size) {
     m_textSize = size;
@@ -552,10 +571,11 @@ void ChatMessageDelegate::setTextSize(const QString& size) {
         m_bodySize = 16;
         m_timeSize = 12;
     }
-    m_heights.clear();
+    m_sizes.clear();
+    m_face = {};
 }
 
-ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, int row) const {
+ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, int row, bool exact) const {
     Geometry g;
     const PlazaMessage& m = m_model->message(row);
     const ChatRowLayout& l = m_model->layout(row);
@@ -587,7 +607,7 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
         cy += fm.height();
     } else {
         if (!m.body.isEmpty()) {
-            const int height = ChatText::wrappedHeight(m.body, font(m_bodySize), textWidth);
+            const int height = bodyHeight(m.body, textWidth, exact);
             g.body = QRect(textLeft, cy, textWidth, height);
             cy += height + 4;
         }
@@ -615,10 +635,9 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
         const QList<PlazaReaction> reactions = m.reactions.value_or(QList<PlazaReaction>{});
         const bool link = m.reply_count > 0 && !m.parent_id && m_model->threadRoot() != m.id;
         if (!reactions.isEmpty() || link) {
-            const QFontMetrics fm(font(12));
             int x = textLeft;
             for (const PlazaReaction& r : reactions) {
-                const int w = fm.horizontalAdvance(r.emoji + QLatin1Char(' ') + QString::number(r.count)) + 16;
+                const int w = chipWidth(r.emoji + QLatin1Char(' ') + QString::number(r.count)) + 16;
                 if (x + w > textLeft + textWidth && x > textLeft) {
                     x = textLeft;
                     cy += kChipH + 4;
@@ -674,31 +693,126 @@ QRect ChatMessageDelegate::selectableText(const QRect& rect, int row) const {
 
 QFont ChatMessageDelegate::bodyFont() const { return font(m_bodySize); }
 
+int ChatMessageDelegate::chipWidth(const QString& text) const {
+    if (const auto it = m_chipWidths.constFind(text); it != m_chipWidths.constEnd()) return *it;
+    if (m_chipWidths.size() >= 512) m_chipWidths.clear();
+    return *m_chipWidths.insert(text, QFontMetrics(font(12)).horizontalAdvance(text));
+}
+
+int ChatMessageDelegate::bodyHeight(const QString& body, int width, bool exact) const {
+    const QFont face = font(m_bodySize);
+    if (m_face.line == 0 || m_face.font != face) {
+        m_face = {};
+        m_face.font = face;
+        m_face.line = ChatText::wrappedHeight(QStringLiteral("x"), face, 1000);
+        m_face.average = std::max<qreal>(1, QFontMetricsF(face).averageCharWidth());
+    }
+    // Plain Latin (printable ASCII, Latin-1 and Latin Extended-A letters the face has; no line
+    // break, no combining mark, nothing shaped across letters): the sum of the letters' advances
+    // is the widest the text can be shaped, so a text whose sum fits is one line without being
+    // laid out.
+    qreal sum = 0;
+    bool plain = true;
+    for (const QChar c : body) {
+        const char16_t u = c.unicode();
+        if (u >= m_face.advances.size() || u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad) {
+            plain = false;
+            break;
+        }
+        qreal& advance = m_face.advances[u];
+        if (advance == 0) {
+            const QFontMetricsF fm(face);
+            advance = fm.inFont(c) ? std::max<qreal>(fm.horizontalAdvance(c), 0.01) : -1;
+        }
+        if (advance < 0) {
+            plain = false;
+            break;
+        }
+        sum += advance;
+    }
+    // Shaping only brings letters closer (kerning, ligatures), but by rounding: room for it.
+    if (plain && sum * 1.03 + 2 <= width) return m_face.line;
+    if (exact) return ChatText::wrappedHeight(body, face, width);
+    // Out of sight: as many lines as its letters fill, and one for each line break.
+    if (!plain) sum = body.size() * m_face.average;
+    const int breaks = int(body.count(QLatin1Char('\n')));
+    const int lines = std::max(breaks + 1, int(std::ceil(sum * 1.1 / std::max(1, width))));
+    return lines * m_face.line;
+}
+
+const ChatMessageDelegate::RowSize* ChatMessageDelegate::sizeOf(int row) const {
+    if (row < 0 || row >= m_sizes.size() || row >= m_model->rowCount()) return nullptr;
+    const RowSize& s = m_sizes.at(row);
+    if (s.at[s.newer].width < 0 || s.stamp != m_model->stamp(row) || s.first != (row == 0) ||
+        s.media != mediaState(m_model->message(row)))
+        return nullptr;
+    return &s;
+}
+
+int ChatMessageDelegate::measure(int row, int width, bool exact) const {
+    if (m_sizes.size() < m_model->rowCount()) m_sizes.resize(m_model->rowCount());
+    const bool holds = sizeOf(row) != nullptr;
+    RowSize& s = m_sizes[row];
+    if (!holds) {
+        s = RowSize{};
+        s.stamp = m_model->stamp(row);
+        s.first = row == 0;
+        s.media = mediaState(m_model->message(row));
+    }
+    // The slot of this width, else the one measured longer ago.
+    const int slot = s.at[0].width == width ? 0 : s.at[1].width == width ? 1 : 1 - s.newer;
+    s.at[slot] = {width, layoutRow(QRect(0, 0, width, 100000), row, exact).height, exact};
+    s.newer = quint8(slot);
+    return s.at[slot].height;
+}
+
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
     const int row = index.row();
-    const PlazaMessage& m = m_model->message(row);
-    SizeMemo now;
-    now.width = width;
-    now.layout = m_model->layout(row);
-    now.first = row == 0;
-    now.timed = m_model->time(row).has_value();
-    now.threadRoot = m_model->threadRoot() == m.id;
-    now.media = mediaState(m);
-    const auto cached = m_heights.constFind(m.id);
-    if (cached != m_heights.constEnd() && cached->width == width && cached->layout == now.layout && cached->first == now.first &&
-        cached->timed == now.timed && cached->threadRoot == now.threadRoot && cached->media == now.media && cached->message == m)
-        return {width, cached->height};
-    now.height = layoutRow(QRect(0, 0, width, 100000), row).height;
-    now.message = m;
-    m_heights.insert(m.id, now);
-    return {width, now.height};
+    if (const RowSize* s = sizeOf(row))
+        for (const RowSize::At& at : s->at)
+            if (at.width == width) return {width, at.height};
+    return {width, measure(row, width, !measuresLazily())};
 }
 
-QString ChatMessageDelegate::mediaState(const PlazaMessage& m) const {
-    if (m.attachments.isEmpty() || !m_context.room) return {};
+QList<int> ChatMessageDelegate::measuredWidths(int row) const {
+    QList<int> out;
+    if (const RowSize* s = sizeOf(row))
+        for (const RowSize::At& at : s->at)
+            if (at.width >= 0) out.append(at.width);
+    return out;
+}
+
+std::optional<int> ChatMessageDelegate::measuredHeight(int row) const {
+    const RowSize* s = sizeOf(row);
+    return s ? std::optional<int>(s->at[s->newer].height) : std::nullopt;
+}
+
+bool ChatMessageDelegate::settled(int row) const {
+    const RowSize* s = sizeOf(row);
+    if (!s) return false;
+    for (const RowSize::At& at : s->at)
+        if (at.width >= 0 && !at.exact) return false;
+    return true;
+}
+
+bool ChatMessageDelegate::settle(int row) {
+    // At each width the view measured it at (its layout leaves room for a scroll bar; where a
+    // row is asked for its rectangle, the full width).
+    if (!m_model || !sizeOf(row)) return false;
+    bool changed = false;
+    for (int slot = 0; slot < 2; ++slot) {
+        const RowSize::At at = m_sizes.at(row).at[slot];
+        if (at.width < 0 || at.exact) continue;
+        changed |= measure(row, at.width, true) != at.height;
+    }
+    return changed;
+}
+
+uint ChatMessageDelegate::mediaState(const PlazaMessage& m) const {
+    if (m.attachments.isEmpty() || !m_context.room) return 0;
     const std::optional<QString> room = m_context.room();
-    if (!room) return {};
+    if (!room) return 0;
     QString out = *room;
     for (const PlazaAttachment& a : m.attachments) {
         out += QLatin1Char('|');
@@ -713,7 +827,7 @@ QString ChatMessageDelegate::mediaState(const PlazaMessage& m) const {
                    QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
         }
     }
-    return out;
+    return std::max(1u, uint(qHash(out)));
 }
 
 ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& pos) const {
@@ -1343,7 +1457,84 @@ void ChatTimelineView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+void ChatTimelineView::doItemsLayout() {
+    // A long room opens at its newest message: a screen's worth of the last rows is measured
+    // exactly first, so the bottom of the scroll range is where the newest row really ends.
+    // (Rows the view never measured are left to the layout, and then to the first paint.)
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (!m_settling && model() && delegate && delegate->measuresLazily()) {
+        int reach = viewport()->height();
+        for (int row = model()->rowCount() - 1; row >= 0 && reach > 0; --row) {
+            delegate->settle(row);
+            const std::optional<int> height = delegate->measuredHeight(row);
+            if (!height) break;
+            reach -= *height;
+        }
+    }
+    QListView::doItemsLayout();
+}
+
+void ChatTimelineView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (index.isValid() && index.model() == model() && !m_settling && delegate && delegate->measuresLazily()) {
+        executeDelayedItemsLayout();
+        // The row and a screen's worth of rows on either side, so it lands where it is asked to.
+        const int reach = std::max(1, viewport()->height());
+        int first = index.row();
+        for (int above = 0; first > 0 && above < reach; --first) above += visualRect(model()->index(first - 1, 0)).height();
+        int last = index.row();
+        const int rows = model()->rowCount();
+        for (int below = 0; last + 1 < rows && below < reach; ++last) below += visualRect(model()->index(last + 1, 0)).height();
+        settleRows(first, last);
+    }
+    QListView::scrollTo(index, hint);
+}
+
+bool ChatTimelineView::settleRows(int first, int last) {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (!delegate || !model() || first > last) return false;
+    // The first row wholly in sight stays where it is (a row cut by the top edge that grows or
+    // shrinks does so above it), or the newest row at the bottom when it was there.
+    const bool bottom = atBottom() && verticalScrollBar()->maximum() > 0;
+    QModelIndex anchor = indexAt(QPoint(viewport()->width() / 2, 0));
+    if (anchor.isValid() && visualRect(anchor).top() < 0 && anchor.row() + 1 < model()->rowCount())
+        anchor = model()->index(anchor.row() + 1, 0);
+    const int anchorTop = anchor.isValid() ? visualRect(anchor).top() : 0;
+    bool changed = false;
+    for (int row = first; row <= last; ++row) changed |= delegate->settle(row);
+    if (!changed) return false;
+    // Laid out again whole (never from a first batch, which would cut the scroll range).
+    const LayoutMode mode = layoutMode();
+    m_settling = true;
+    setLayoutMode(QListView::SinglePass);
+    doItemsLayout();
+    setLayoutMode(mode);
+    m_settling = false;
+    QScrollBar* bar = verticalScrollBar();
+    if (bottom) bar->setValue(bar->maximum());
+    else if (anchor.isValid()) bar->setValue(bar->value() + visualRect(anchor).top() - anchorTop);
+    return true;
+}
+
+void ChatTimelineView::settleInSight() {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (m_settling || !model() || !delegate || !delegate->measuresLazily()) return;
+    executeDelayedItemsLayout();
+    const int rows = model()->rowCount();
+    // A settled row that grows pushes others out of sight and none in; one that was counted
+    // taller lets more in: a few rounds reach what is seen.
+    for (int round = 0; round < 4 && rows > 0; ++round) {
+        const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+        if (!top.isValid() && verticalOffset() > 0) return;
+        const int first = top.isValid() ? top.row() : 0;
+        int last = first;
+        while (last + 1 < rows && visualRect(model()->index(last + 1, 0)).top() < viewport()->height()) ++last;
+        if (!settleRows(first, last)) return;
+    }
+}
+
 bool ChatTimelineView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Paint) settleInSight();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         ChatTimelineModel* model = timelineModel();

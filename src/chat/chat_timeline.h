@@ -5,6 +5,7 @@
 // One QListView row per message; no widget per message.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include <QAbstractListModel>
 #include <QCache>
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QListView>
@@ -45,15 +47,21 @@ public:
     const PlazaMessage& message(int row) const { return m_messages.at(row); }
     const std::optional<QDateTime>& time(int row) const { return m_times.at(row); }
     const ChatRowLayout& layout(int row) const { return m_layouts.at(row); }
+    // A number that names what the row shows: its message, its row flags and the thread root's
+    // choices. It changes whenever one of them does, and no other row ever had it.
+    quint32 stamp(int row) const { return m_stamps.at(row); }
     const std::optional<QString>& threadRoot() const { return m_threadRoot; }
     int rowOf(const QString& id) const;
 
 private:
     void recomputeLayouts(qsizetype from, qsizetype to);
+    quint32 nextStamp() { return ++m_lastStamp; }
 
     QList<PlazaMessage> m_messages;
     QList<std::optional<QDateTime>> m_times;
     QList<ChatRowLayout> m_layouts;
+    QList<quint32> m_stamps;
+    quint32 m_lastStamp = 0;
     std::optional<qint64> m_newFrom;
     std::optional<QString> m_threadRoot;
 };
@@ -196,9 +204,25 @@ public:
     void setSelecting(const std::optional<QString>& id) { m_selecting = id; }
     // Text size scale: "standard", "large", "larger".
     void setTextSize(const QString& size);
-    void clearSizes() { m_heights.clear(); }
+    void clearSizes() { m_sizes.clear(); }
     const Context& context() const { return m_context; }
     QString textSize() const { return m_textSize; }
+
+    // A timeline of more than this many rows is measured lazily: a row counts an estimate of its
+    // text until it is settled (comes into sight, or is scrolled to); a shorter one is measured
+    // exactly from the start, so its scroll range is exact.
+    static constexpr int kMeasuredWhole = 400;
+    bool measuresLazily() const { return m_model && m_model->rowCount() > kMeasuredWhole; }
+    // Measures the row exactly, at the widths the view measured it at, unless it was; true when
+    // its height is not what the view was given for it. A row the view has not measured since
+    // it changed is left for the view's next layout.
+    bool settle(int row);
+    // Whether the row was measured exactly at every width it was measured at.
+    bool settled(int row) const;
+    // The widths the row was measured at since it last changed (at most two), and its height at
+    // the latest of them.
+    QList<int> measuredWidths(int row) const;
+    std::optional<int> measuredHeight(int row) const;
 
     static bool showsInlineImage(const PlazaAttachment& a);
     // An MP4 of at most 5 MiB: played in its row, at its track's size and rotation.
@@ -206,7 +230,7 @@ public:
 
 private:
     struct Geometry;
-    Geometry layoutRow(const QRect& rect, int row) const;
+    Geometry layoutRow(const QRect& rect, int row, bool exact = true) const;
     void paintVideo(QPainter* painter, const QRect& rect, const QString& room, const PlazaAttachment& file, bool hovered) const;
 
     ChatTimelineModel* m_model;
@@ -216,21 +240,42 @@ private:
     QString m_textSize = QStringLiteral("standard");
     qreal m_bodySize = 16;
     qreal m_timeSize = 12;
-    // Measured heights by message id, each with everything the measure read: the width, the
-    // message, its row flags, whether it is the first row, and the state of its inline media.
-    // A row whose message, neighbours or pictures changed is measured again.
-    struct SizeMemo {
-        int width = 0;
-        int height = 0;
-        PlazaMessage message;
-        ChatRowLayout layout;
+    // Row heights, by row (moved with the rows as they come and go), each with what the measure
+    // read: the row's stamp (its message, flags and thread choices), whether it is the first
+    // row, the state of its inline media, and the width. A row whose stamp, place or pictures
+    // changed is measured again.
+    struct RowSize {
+        quint32 stamp = 0;
+        uint media = 0;
         bool first = false;
-        bool timed = false;
-        bool threadRoot = false;
-        QString media;
+        quint8 newer = 0;  // the slot measured last
+        // Two widths: the view lays rows out at one and asks for a row's rectangle at another.
+        struct At {
+            int width = -1;
+            int height = 0;
+            bool exact = false;
+        } at[2];
     };
-    QString mediaState(const PlazaMessage& m) const;
-    mutable QHash<QString, SizeMemo> m_heights;
+    // The row's entry when it still holds (at the widths it holds), else null.
+    const RowSize* sizeOf(int row) const;
+    int measure(int row, int width, bool exact) const;
+    // The height of the body text at `width` (exact: laid out; else estimated from its letters).
+    int bodyHeight(const QString& body, int width, bool exact) const;
+    int chipWidth(const QString& text) const;
+    uint mediaState(const PlazaMessage& m) const;
+    mutable QList<RowSize> m_sizes;
+    // The body face's measures (read again when the face changes: the text size, the system's
+    // font): one line's laid-out height and the advances of plain Latin letters (0: not read
+    // yet, negative: not in the face).
+    struct BodyFace {
+        QFont font;
+        int line = 0;
+        qreal average = 0;
+        std::array<qreal, 0x180> advances{};
+    };
+    mutable BodyFace m_face;
+    // Reaction chips' widths by their text (an emoji's advance is read from its picture).
+    mutable QHash<QString, int> m_chipWidths;
 };
 
 class QTextEdit;
@@ -245,6 +290,11 @@ public:
     explicit ChatTimelineView(QWidget* parent = nullptr);
     void setModel(QAbstractItemModel* model) override;
     void relayout() { scheduleDelayedItemsLayout(); }
+    // With a long room (its rows measured lazily), the rows that will be in sight are measured
+    // exactly before the list paints and before it scrolls to a row; laying out measures the
+    // newest screen of rows first.
+    void doItemsLayout() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     bool atBottom() const;
 
     // The hovered row's action bar in viewport coordinates (empty: none shown).
@@ -285,7 +335,12 @@ private:
     void openSelection(int row);
     void placeSelection();
     void forward(QMouseEvent* event);
+    // Measures rows `first` to `last` exactly; lays the rows out again when a height changed
+    // (true then).
+    bool settleRows(int first, int last);
+    void settleInSight();
 
+    bool m_settling = false;
     QTextEdit* m_selection = nullptr;
     QString m_selectionID;
     QString m_selectionBody;

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <QHash>
-#include <QRegularExpression>
 #include <memory>
 #include <optional>
 #include <unicode/udat.h>
@@ -13,15 +12,38 @@
 
 namespace plaza::ui {
 
+namespace {
+
+// The format without its seconds: a ':' or '.' followed by "s" or "ss" that no other letter
+// follows ("h:mm:ss AP" becomes "h:mm AP"). A plain scan: the first label painted needs no
+// regular expression engine.
+QString withoutSeconds(const QString& format) {
+    auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    QString out;
+    out.reserve(format.size());
+    for (qsizetype i = 0; i < format.size();) {
+        if ((format[i] == u':' || format[i] == u'.') && i + 1 < format.size() && format[i + 1] == u's') {
+            qsizetype end = i + 2;
+            if (end < format.size() && format[end] == u's') ++end;
+            if (end >= format.size() || !letter(format[end])) {
+                i = end;
+                continue;
+            }
+        }
+        out += format[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
 QString shortTime(const QTime& time, const QLocale& locale) {
     // Some locales' short form (the C locale's among them) carries the seconds; a label
     // never does. The format is worked out once per locale: lists label every row they paint.
     thread_local std::optional<QLocale> formatLocale;
     thread_local QString format;
     if (!formatLocale || *formatLocale != locale) {
-        static const QRegularExpression seconds(QStringLiteral("[:.]ss?(?![A-Za-z])"));
-        format = locale.timeFormat(QLocale::ShortFormat);
-        format.remove(seconds);
+        format = withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
         formatLocale = locale;
     }
     return locale.toString(time, format);
