@@ -35,6 +35,8 @@ QCoro::Task<SecretServiceLook> lookUp(QDBusConnection bus, QString service, QStr
                                                                                   : SecretServiceLook::mayHold;
 }
 
+QDBusConnection busOf(const PlazaQtKeychain::Bus& bus) { return bus ? bus() : QDBusConnection::sessionBus(); }
+
 template <class Job> QCoro::Task<void> run(Job& job) {
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -57,7 +59,8 @@ QCoro::Task<std::optional<QByteArray>> PlazaQtKeychain::read(QString service, QS
 }
 
 QCoro::Task<PlazaKeyring::Read> PlazaQtKeychain::readItem(QString service, QString account) {
-    switch (co_await lookUp(m_bus ? m_bus() : QDBusConnection::sessionBus(), service, account)) {
+    const SecretServiceLook look = co_await lookUp(busOf(m_bus), service, account);
+    switch (look) {
     case SecretServiceLook::holdsNone: co_return Read{Result::notFound, std::nullopt};
     case SecretServiceLook::noBus: co_return Read{Result::failed, std::nullopt};
     case SecretServiceLook::mayHold: break;
