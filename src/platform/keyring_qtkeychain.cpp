@@ -11,14 +11,16 @@
 
 namespace {
 
-// Whether the Secret Service holds no item for this service and account, asked over the
-// session bus by the attributes the keychain library stores its items under. The keychain
-// library itself loads libsecret and GLib's I/O stack, some megabytes a signed-out window
-// never needs; a start without a stored session asks only this. None when no Secret Service
-// answers (the keychain library then finds its own way, a wallet for example).
-QCoro::Task<std::optional<bool>> secretServiceHoldsNone(QString service, QString account) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) co_return std::nullopt;
+// What the Secret Service says of an item, asked over the session bus by the attributes the
+// keychain library stores its items under. The keychain library itself loads libsecret and
+// GLib's I/O stack, some megabytes a signed-out window never needs; a start without a stored
+// session asks only this. Without a session bus no keyring can be reached at all (the keychain
+// library's back ends, libsecret and a wallet, talk over that bus too); when the bus is there
+// but no Secret Service answers, the keychain library finds its own way (a wallet for example).
+enum class SecretServiceLook { holdsNone, mayHold, noBus };
+
+QCoro::Task<SecretServiceLook> lookUp(QDBusConnection bus, QString service, QString account) {
+    if (!bus.isConnected()) co_return SecretServiceLook::noBus;
     using Attributes = QMap<QString, QString>;
     qDBusRegisterMetaType<Attributes>();
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -28,9 +30,12 @@ QCoro::Task<std::optional<bool>> secretServiceHoldsNone(QString service, QString
     QDBusPendingCallWatcher watcher(bus.asyncCall(call, 10000));
     if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
-    if (reply.isError()) co_return std::nullopt;
-    co_return reply.argumentAt<0>().isEmpty() && reply.argumentAt<1>().isEmpty();
+    if (reply.isError()) co_return SecretServiceLook::mayHold;
+    co_return reply.argumentAt<0>().isEmpty() && reply.argumentAt<1>().isEmpty() ? SecretServiceLook::holdsNone
+                                                                                  : SecretServiceLook::mayHold;
 }
+
+QDBusConnection busOf(const PlazaQtKeychain::Bus& bus) { return bus ? bus() : QDBusConnection::sessionBus(); }
 
 template <class Job> QCoro::Task<void> run(Job& job) {
     job.setAutoDelete(false);
@@ -43,6 +48,8 @@ template <class Job> QCoro::Task<void> run(Job& job) {
 
 }  // namespace
 
+PlazaQtKeychain::PlazaQtKeychain(Bus bus) : m_bus(std::move(bus)) {}
+
 QCoro::Task<std::optional<QByteArray>> PlazaQtKeychain::read(QString service, QString account) {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
     job->setKey(account);
@@ -52,8 +59,12 @@ QCoro::Task<std::optional<QByteArray>> PlazaQtKeychain::read(QString service, QS
 }
 
 QCoro::Task<PlazaKeyring::Read> PlazaQtKeychain::readItem(QString service, QString account) {
-    if (const std::optional<bool> none = co_await secretServiceHoldsNone(service, account); none.value_or(false))
-        co_return Read{Result::notFound, std::nullopt};
+    const SecretServiceLook look = co_await lookUp(busOf(m_bus), service, account);
+    switch (look) {
+    case SecretServiceLook::holdsNone: co_return Read{Result::notFound, std::nullopt};
+    case SecretServiceLook::noBus: co_return Read{Result::failed, std::nullopt};
+    case SecretServiceLook::mayHold: break;
+    }
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
     job->setKey(account);
     co_await run(*job);

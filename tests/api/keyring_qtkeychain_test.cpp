@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDateTime>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,26 @@ TEST(QtKeychain, WriteReadOverwriteRemove) {
     next.clear();
     runTask(next.flush());
     EXPECT_FALSE(runTask(keyring.read(service, QString::fromLatin1(NativeSessionStore::account))).has_value());
+}
+
+// Whether a library of that name is mapped into this process.
+bool keyringLibraryMapped(const char* library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// Without a session bus no keyring answers: the read says so at once, and the keychain library
+// (with libsecret and GLib's I/O stack behind it) is not loaded for it.
+TEST(QtKeychain, WithoutASessionBusTheReadFailsWithoutLoadingTheKeychainLibrary) {
+    const bool loadedBefore = keyringLibraryMapped("libsecret-1");
+    PlazaQtKeychain keyring([] { return QDBusConnection(QStringLiteral("plaza-test-no-session-bus")); });
+    const PlazaKeyring::Read read =
+        runTask(keyring.readItem(QStringLiteral("co.halvorn.quill-plaza.test"), QStringLiteral("no-bus")));
+    EXPECT_EQ(read.result, PlazaKeyring::Result::failed);
+    EXPECT_FALSE(read.data.has_value());
+    if (!loadedBefore) {
+        EXPECT_FALSE(keyringLibraryMapped("libsecret-1"));
+    }
 }
 
 }  // namespace
