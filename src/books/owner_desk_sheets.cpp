@@ -750,9 +750,11 @@ QDialog* confirm(NativeOwnerModel& m, QWidget* owner, QString* key) {
     const auto c = pending(m);
     if (!c) return nullptr;
     *key = c->key;
-    // Posts to the ledger and recorded payments are corrected, never undone: they are pressed,
-    // never defaulted into. Removing a match and a correction are drawn destructive.
+    // Posts to the ledger, recorded payments and imported bank rows are corrected, never undone:
+    // they are pressed, never defaulted into. Removing a match and a correction are drawn
+    // destructive.
     static const QStringList posts{QStringLiteral("pendingBankRow"),      QStringLiteral("pendingBankMatchRow"),
+                                   QStringLiteral("confirmingBankImport"),
                                    QStringLiteral("confirmingReconciliation"), QStringLiteral("pendingBookPost"),
                                    QStringLiteral("pendingManualEntry"),  QStringLiteral("pendingSourcePost"),
                                    QStringLiteral("pendingBillPayment"),  QStringLiteral("pendingInvoiceReceipt")};

@@ -467,7 +467,11 @@ private:
         m_actions.askAction(action);
         if (!m_desk.pendingPayrollAction) return;
         m_actionDialog = PlazaDialog::confirm(
-            this, PlazaConfirmation{m_actions.actionTitle(), m_actions.actionMessage(), m_actions.actionButton()},
+            // Approving, reopening and exporting change the period for everyone and are not taken
+            // back by the write itself: pressed, never defaulted into (Cancel has the keyboard).
+            this,
+            PlazaConfirmation{m_actions.actionTitle(), m_actions.actionMessage(), m_actions.actionButton(),
+                              PlazaConfirmation::Kind::irreversible},
             [this, action] { m_actions.run(m_actions.performPayrollAction(action)); }, [this] { m_actions.cancelAction(); });
         m_actionDialog->setObjectName(QStringLiteral("payrollActionConfirmation"));
     }
@@ -486,7 +490,8 @@ private:
         if (!m_desk.pendingPayrollExportPath) return;
         m_exportDialog = PlazaDialog::confirm(this,
                                               PlazaConfirmation{QStringLiteral("Export this approved payroll?"), m_actions.exportMessage(),
-                                                                QStringLiteral("Export payroll CSV")},
+                                                                QStringLiteral("Export payroll CSV"),
+                                                                PlazaConfirmation::Kind::irreversible},
                                               [this] { m_actions.run(m_actions.exportPayroll()); }, [this] { m_actions.cancelExport(); });
         m_exportDialog->setObjectName(QStringLiteral("payrollExportConfirmation"));
     }

@@ -119,8 +119,8 @@ TEST(OwnerDeskView, KeyboardReachesARowsButtonAndEscapeDismissesItsSheet) {
     EXPECT_EQ(bill->innerAction, "Void");
 }
 
-// Every confirmation of the desk: a correction and a removed match drawn destructive, posts
-// and recorded payments pressed and never defaulted into (Return there posts nothing).
+// Every confirmation of the desk: a correction and a removed match drawn destructive, posts,
+// recorded payments and an import pressed and never defaulted into (Return there posts nothing).
 TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
     Shown s(std::nullopt);
     ASSERT_TRUE(s.m->books);
@@ -148,6 +148,11 @@ TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
              s.m->manualAmount = "10";
              s.m->showingManualEntry = false;
              s.m->pendingManualEntry = true;
+         }, false},
+        {"Import 1 rows", [&] {
+             s.m->reconBankID = "a1005";
+             s.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n");
+             s.m->reviewBankImport();
          }, false},
     };
     for (const Case& c : cases) {

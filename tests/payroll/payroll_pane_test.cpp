@@ -292,6 +292,31 @@ TEST(PayrollPane, ARemovalIsPressedNeverDefaultedInto) {
     EXPECT_EQ(s.count("DELETE"), 1);
 }
 
+// Approving, reopening and exporting a period are pressed, never defaulted into: each dialog
+// opens on Cancel, and Return there sends nothing.
+TEST(PayrollPane, PeriodActionsStartOnCancel) {
+    ShownDesk s(QStringLiteral("2026-11-30"));
+    QTemporaryDir dir;
+    s.files.saveAnswer = dir.filePath("payroll.csv");
+    for (const auto& [opener, action] : {std::pair{"Reopen this pay period", "Reopen payroll"},
+                                         std::pair{"Export payroll CSV\u2026", "Export payroll CSV"}}) {
+        SCOPED_TRACE(action);
+        const int writes = s.count("POST") + s.count("PUT") + s.count("PATCH");
+        ASSERT_TRUE(s.button(QString::fromUtf8(opener)));
+        QTest::mouseClick(s.button(QString::fromUtf8(opener)), Qt::LeftButton);
+        PlazaDialog* confirm = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (confirm = s.dialog<PlazaDialog>()) != nullptr; }));
+        PlazaButton* go = s.button(QString::fromUtf8(action), confirm);
+        ASSERT_TRUE(go);
+        EXPECT_FALSE(go->isDefault());
+        EXPECT_EQ(confirm->focusWidget(), s.button("Cancel", confirm));
+        QTest::keyClick(confirm->focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !s.dialog(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(s.count("POST") + s.count("PUT") + s.count("PATCH"), writes);
+    }
+}
+
 TEST(PayrollPane, GreyedActionsSayWhy) {
     ShownDesk s;
     PlazaButton* approve = s.button("Approve this pay period");
