@@ -277,6 +277,65 @@ int posts(const PlazaLoopbackServer& server, const QByteArray& path) {
     return n;
 }
 
+// A greyed Review says what is missing, field by field, in "Record a payment" and in "Mark
+// invoice paid", and the line goes once the form can be reviewed.
+TEST_F(PaymentsViews, AGreyedReviewSaysWhatIsMissing) {
+    QWidget window;
+    auto* view = showDesk(window, {1180, 820});
+    ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view->desk();
+    const auto reason = [&](QDialog* sheet) -> QString {
+        for (auto* l : sheet->findChildren<QLabel*>(QStringLiteral("greyedReason")))
+            if (l->isVisible()) return l->text();
+        return QStringLiteral("(none)");
+    };
+    const auto fieldOf = [](QDialog* sheet, const QString& name) -> QLineEdit* {
+        for (auto* e : sheet->findChildren<QLineEdit*>())
+            if (e->isVisible() && (e->accessibleName() == name || e->placeholderText() == name)) return e;
+        return nullptr;
+    };
+    struct Step {
+        const char* field;  // typed into, then
+        const char* typed;
+        const char* reason;  // the line under the form ("(none)": Review is enabled)
+    };
+    const struct {
+        std::function<void()> open;
+        const char* first;
+        std::vector<Step> steps;
+    } forms[] = {
+        {[&] { desk.openPaymentForm(std::nullopt); }, "Enter the amount.",
+         {{"Amount in USD", "12.5x", "Enter an amount Plaza can read (see above)."},
+          {"Amount in USD", "125.00", "Say how it was paid."},
+          {"How was it paid? e.g. Check 1043, Zelle", "Zelle", "(none)"},
+          {"Date received (YYYY-MM-DD)", "2026-12-32", "Enter the date received as YYYY-MM-DD."}}},
+        {[&] { desk.openMarkPaid(desk.invoices->invoices.at(0)); }, "Say how it was paid.",
+         {{"How was it paid? e.g. Check 1043, Zelle, Maverick 31882", "Check 1043", "(none)"},
+          {"Date received (YYYY-MM-DD)", "12/16/2026", "Enter the date received as YYYY-MM-DD."}}},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.first);
+        form.open();
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+        QAbstractButton* review = shownButton(sheet, "Review");
+        ASSERT_TRUE(review);
+        EXPECT_FALSE(review->isEnabled());
+        EXPECT_EQ(reason(sheet), QString::fromUtf8(form.first));
+        for (const Step& step : form.steps) {
+            QLineEdit* edit = fieldOf(sheet, QString::fromUtf8(step.field));
+            ASSERT_TRUE(edit) << step.field;
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(step.typed));
+            const QString want = QString::fromUtf8(step.reason);
+            EXPECT_TRUE(waitUntil([&] { return reason(sheet) == want; })) << step.typed << ": " << reason(sheet).toStdString();
+            EXPECT_EQ(review->isEnabled(), want == QLatin1String("(none)")) << step.typed;
+        }
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
+    }
+}
+
 TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileItRuns) {
     QWidget window;
     auto* view = showDesk(window, {1180, 820});
