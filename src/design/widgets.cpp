@@ -21,6 +21,10 @@ const char* const kCombined = "plazaAccessibleCombined";
 const char* const kHidden = "plazaAccessibleHidden";
 const char* const kSelected = "plazaAccessibleSelected";
 
+bool checksWhenChosen(QAccessible::Role role) {
+    return role == QAccessible::RadioButton || role == QAccessible::CheckBox;
+}
+
 class PlazaAccessible : public QAccessibleWidget {
 public:
     PlazaAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
@@ -44,7 +48,11 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         const QVariant selected = widget()->property(kSelected);
-        if (selected.isValid()) {
+        if (selected.isValid() && checksWhenChosen(role())) {
+            // A choice among radio buttons is told as checked (what a screen reader reads).
+            s.checkable = true;
+            s.checked = selected.toBool();
+        } else if (selected.isValid()) {
             s.selectable = true;
             s.selected = selected.toBool();
         }
@@ -347,7 +355,8 @@ void setAccessibleSelected(QWidget* widget, bool selected) {
     widget->setProperty(kSelected, selected);
     if (old.isValid() && old.toBool() != selected && QAccessible::isActive()) {
         QAccessible::State changed;
-        changed.selected = true;
+        if (checksWhenChosen(static_cast<QAccessible::Role>(widget->property(kRole).toInt()))) changed.checked = true;
+        else changed.selected = true;
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }
