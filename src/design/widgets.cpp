@@ -29,6 +29,13 @@ class PlazaAccessible : public QAccessibleWidget {
 public:
     PlazaAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
 
+    // The role the widget is marked with now: a control given its own role after it was built
+    // (a button made a tab) reads as that, not as what its first interface was made with.
+    QAccessible::Role role() const override {
+        const QVariant marked = widget()->property(kRole);
+        return marked.isValid() ? static_cast<QAccessible::Role>(marked.toInt()) : QAccessibleWidget::role();
+    }
+
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             if (hidden()) return {};

@@ -107,6 +107,15 @@ TEST(PlazaButton, ClickAndAccessibility) {
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() / 2, button.height() / 2));
     EXPECT_EQ(clicked.count(), 2);
+
+    // A button made a tab after it was built (a profile's tab row) reads as a tab, selected.
+    PlazaButton tab(QStringLiteral("Updates"), QString(), Style{Style::Variant::ghost, Style::Size::small});
+    ASSERT_EQ(QAccessible::queryAccessibleInterface(&tab)->role(), QAccessible::Button);
+    plaza::ui::setAccessibleRole(&tab, QAccessible::PageTab);
+    plaza::ui::setAccessibleSelected(&tab, true);
+    QAccessibleInterface* t = QAccessible::queryAccessibleInterface(&tab);
+    EXPECT_EQ(t->role(), QAccessible::PageTab);
+    EXPECT_TRUE(t->state().selected);
 }
 
 TEST(PlazaBanner, SymbolsColoursAndRetry) {
