@@ -286,9 +286,6 @@ void paintFocusRing(QPainter* p, const QRectF& rect, qreal radius) {
     p->restore();
 }
 
-namespace {
-// What names a control across a rebuild of its pane: its accessible name, a button's title,
-// else its object name.
 QString focusKey(const QWidget* w) {
     if (!w) return {};
     if (!w->accessibleName().isEmpty()) return w->accessibleName();
@@ -296,7 +293,6 @@ QString focusKey(const QWidget* w) {
         return button->text();
     return w->objectName();
 }
-}  // namespace
 
 void FocusKeeper::hold() {
     QObject::disconnect(m_watch);

@@ -73,6 +73,10 @@ private:
     QMetaObject::Connection m_watch;
 };
 
+// What names a control across a rebuild of its pane: its accessible name, a button's title,
+// else its object name.
+QString focusKey(const QWidget* widget);
+
 // Accessibility of custom-painted widgets. Installs (once) a factory that serves widgets
 // marked by these calls with the given role, their accessible name (or, for combined
 // elements, the texts of their labels), the selected state and a press action for

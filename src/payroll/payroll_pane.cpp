@@ -170,8 +170,9 @@ private:
 
     QWidget* named(const QString& name) const {
         if (name.isEmpty()) return nullptr;
+        // (by its accessible name, or a button's title: the period's actions have no other)
         for (QWidget* w : findChildren<QWidget*>())
-            if (w->accessibleName() == name && w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) return w;
+            if (plaza::ui::focusKey(w) == name && w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) return w;
         return nullptr;
     }
     // Where the keyboard goes when its control is gone: the control that opened the sheet or
@@ -198,7 +199,7 @@ private:
         // The window's own focus (the same as the application's while the window is active; kept
         // while a sheet or another window is in front).
         QWidget* focused = window()->focusWidget();
-        const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
+        const QString focusName = focused && isAncestorOf(focused) ? plaza::ui::focusKey(focused) : QString();
         const int scroll = m_scroll->verticalScrollBar()->value();
         if (m_notes->parentWidget() != this) {
             m_notes->hide();
@@ -375,6 +376,7 @@ private:
                 auto* rule = new QFrame;
                 rule->setFrameShape(QFrame::HLine);
                 rule->setEnabled(false);
+                plaza::ui::setAccessibleHidden(rule);  // a drawn rule, nothing to read
                 lv->addWidget(rule);
             }
         }
