@@ -1022,3 +1022,18 @@ void NativeOwnerPage::rebuildRegister() {
     if (appended) list->appendRows(std::move(rows));
     else list->setRows(std::move(rows));
 }
+
+bool NativeOwnerPage::focusRow(const QString& cardTitle, const QString& key) {
+    NativeBooksList* l = list(cardTitle);
+    if (!l || !l->isVisibleTo(this)) return false;
+    const QList<NativeBooksRow>& rows = l->rows()->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].key == key) {
+            const QModelIndex index = l->rows()->index(int(i), 0);
+            l->setCurrentIndex(index);
+            l->setFocus(Qt::OtherFocusReason);
+            ensureWidgetVisible(l, 0, 40);
+            return true;
+        }
+    return false;
+}

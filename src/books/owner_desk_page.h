@@ -38,6 +38,9 @@ public:
 
     // The lists, for tests: by card title.
     NativeBooksList* list(const QString& card) const { return m_lists.value(card); }
+    // The keyboard on the row of this key in the list of that card (shown into view); false
+    // when the list does not show it.
+    bool focusRow(const QString& card, const QString& key);
 
 signals:
     void chooseBankFileRequested();

@@ -10,6 +10,8 @@
 #include "design/widgets.h"
 #include "platform/desktop_seams.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
@@ -150,7 +152,13 @@ void NativeOwnerView::refresh() {
             m_focus.hold();
         } else {
             QTimer::singleShot(0, this, [this] {
-                if (!m_model->writing()) m_focus.restore(m_content->currentWidget());
+                if (m_model->writing()) return;
+                m_focus.restore(m_content->currentWidget());
+                // A document posted from a form: its new row has the keyboard.
+                if (const auto posted = std::exchange(m_model->lastPosted, std::nullopt))
+                    m_books->focusRow(posted->form == NativeOwnerModel::BookForm::bill ? QStringLiteral("Open bills")
+                                                                                       : QStringLiteral("Customer invoices"),
+                                      posted->id);
             });
         }
     }

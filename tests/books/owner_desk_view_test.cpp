@@ -16,6 +16,9 @@
 #include "routes/books_data.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
 #include <QDialog>
 #include <QFile>
 #include <QRegularExpression>
@@ -173,6 +176,61 @@ TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
         QCoreApplication::processEvents();
         EXPECT_EQ(s.requests("POST"), posts);
     }
+}
+
+// The invoice form reads its total as "Total $…" (not "Total, Total"), and a post that goes
+// through says so on the page and puts the keyboard on the new invoice's row.
+TEST(OwnerDeskView, APostedInvoiceIsSaidAndItsRowHasTheKeyboard) {
+    Shown s(std::nullopt);
+    s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    s.m->prepareBook(NativeOwnerModel::BookForm::invoice);
+    s.m->bookParty = "Aurora Yoga";
+    s.m->bookNumber = "INV-7001";
+    s.m->bookLines[0].description = "Site care";
+    s.m->bookLines[0].quantity = "2";
+    s.m->bookLines[0].unitPriceUSD = "125.00";
+    s.m->notify();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = s.view->sheet()) && sheet->isVisible(); }));
+    QLabel* total = sheet->findChild<QLabel*>(QStringLiteral("bookFormTotal"));
+    ASSERT_TRUE(total);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(total);
+    ASSERT_TRUE(read);
+    if (s.m->validatedBookLines(NativeOwnerModel::BookForm::invoice)) {
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Total $250.00"));
+    } else {
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Total $0.00"));
+    }
+    for (QLabel* l : sheet->findChildren<QLabel*>()) {
+        if (l->text() == QLatin1String("Total") && l != total) {
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(l)->text(QAccessible::Name).isEmpty());
+        }
+    }
+    ASSERT_TRUE(s.m->canReviewBook(NativeOwnerModel::BookForm::invoice)) << s.m->bookFormReason(NativeOwnerModel::BookForm::invoice).toStdString();
+    s.m->bookForm.reset();
+    s.m->pendingBookPost = NativeOwnerModel::BookForm::invoice;
+    s.m->notify();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    QTest::mouseClick(s.button(s.view->confirmation(), "Post invoice"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation() && !s.m->writing() && !s.m->loading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* banner : s.view->findChildren<QWidget*>(QStringLiteral("booksPostNotice")))
+            if (banner->isVisible()) return true;
+        return false;
+    }));
+    EXPECT_EQ(s.m->postNotice, QStringLiteral("Invoice INV-7001 for Aurora Yoga was posted."));
+    if (QApplication::activeWindow() != s.view->window()) s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    QString posted;
+    for (const auto& inv : s.m->books->customer_invoices)
+        if (inv.invoice_number.value_or(QString()) == "INV-7001") posted = inv.id;
+    ASSERT_FALSE(posted.isEmpty());
+    EXPECT_TRUE(waitUntil([&] {
+        auto* list = qobject_cast<NativeBooksList*>(QApplication::focusWidget());
+        const NativeBooksRow* row = list ? list->rows()->row(list->currentIndex().row()) : nullptr;
+        return row && row->key == posted;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
 }
 
 // A confirmation acts on the record it names: when a load replaces that record while it is
