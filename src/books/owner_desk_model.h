@@ -140,6 +140,8 @@ public:
     QString bankFileReading;
     bool confirmingBankImport = false;
     QString bankImportNotice;
+    // Why the last statement file chosen was refused (empty once one is read).
+    QString bankFileRefusal;
     std::optional<PlazaBooksBill> settlingBill, pendingBillPayment;
     std::optional<PlazaBooksInvoice> settlingInvoice, pendingInvoiceReceipt;
     QString settlementAmount, settlementDate, settlementReference, settlementAccountID;

@@ -300,6 +300,7 @@ QCoro::Task<void> NativeOwnerModel::chooseBankFile(QString path) {
     // A later choice, or a desk that went away, drops this one.
     if (!self || generation != m_bankFileGeneration) co_return;
     bankFileReading.clear();
+    bankFileRefusal = read.error;
     if (read.error.isEmpty()) {
         bankCSVRows = std::move(read.rows);
         bankCSVFilename = fileName;
@@ -317,6 +318,7 @@ void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& b
     ++m_bankFileGeneration;
     bankFileReading.clear();
     BankFileRead read = parseBankBytes(bytes);
+    bankFileRefusal = read.error;
     if (read.error.isEmpty()) {
         bankCSVRows = std::move(read.rows);
         bankCSVFilename = fileName;

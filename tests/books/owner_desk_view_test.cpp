@@ -32,6 +32,7 @@ namespace {
 struct Shown {
     PlazaTestClient c;
     FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    FakeFileDialogs files;
     NativeOwnerModel* m = nullptr;
     std::unique_ptr<NativeOwnerView> view;
     QWidget* pane = nullptr;
@@ -42,7 +43,7 @@ struct Shown {
         view = std::make_unique<NativeOwnerView>(m, [this](NativeOwnerModel& desk, QWidget* parent) {
             EXPECT_EQ(&desk, m);
             return pane = new QWidget(parent);
-        }, nullptr);
+        }, &files);
         view->resize(1100, 800);
         view->show();
         EXPECT_TRUE(waitUntil([&] { return !m->loading() && (m->books || m->payroll); }));
@@ -231,6 +232,52 @@ TEST(OwnerDeskView, APostedInvoiceIsSaidAndItsRowHasTheKeyboard) {
         const NativeBooksRow* row = list ? list->rows()->row(list->currentIndex().row()) : nullptr;
         return row && row->key == posted;
     })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+}
+
+// The keyboard follows a statement import: a file read puts it on "Review import" (Return there
+// reviews the import, it does not categorize the first unmatched row), the import done puts it
+// on "Choose CSV file", and "Try again" beside a refused file asks for a file again.
+TEST(OwnerDeskView, TheKeyboardFollowsAStatementImport) {
+    Shown s(std::nullopt);
+    s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    s.m->reconBankID = "a1005";
+    s.m->notify();
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const auto focusKey = [] { return plaza::ui::focusKey(QApplication::focusWidget()); };
+    PlazaButton* choose = s.button(s.view.get(), "Choose CSV file");
+    ASSERT_TRUE(choose);
+    choose->setFocus(Qt::TabFocusReason);
+
+    // A refused file: "Try again" asks for another file.
+    s.files.filesAnswer = {write("bad.csv", "Date,Description,Amount\n2026-12-20,,1.00\n")};
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return s.m->error == "Row 2 needs a description and a short reference."; })) << s.m->error.toStdString();
+    const int asked = int(s.files.asked.size());
+    PlazaButton* again = s.button(s.view.get(), "Try again");
+    ASSERT_TRUE(again);
+    s.files.filesAnswer = {write("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n")};
+    QTest::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.files.asked.size() == asked + 1 && !s.m->bankCSVRows.isEmpty(); }));
+    EXPECT_TRUE(s.m->error.isEmpty());
+
+    // Read: the keyboard is on "Review import", and Return reviews the import.
+    EXPECT_TRUE(waitUntil([&] { return focusKey() == QLatin1String("Review import"); })) << focusKey().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    EXPECT_TRUE(s.m->confirmingBankImport);
+    EXPECT_FALSE(s.view->sheet() && s.view->sheet()->isVisible());  // no "Categorize bank transaction"
+    QTest::mouseClick(s.button(s.view->confirmation(), "Import 1 rows"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation() && !s.m->writing() && !s.m->bankImportNotice.isEmpty(); }));
+    if (QApplication::activeWindow() != s.view->window()) s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    EXPECT_TRUE(waitUntil([&] { return focusKey() == QLatin1String("Choose CSV file"); })) << focusKey().toStdString();
 }
 
 // A confirmation acts on the record it names: when a load replaces that record while it is
