@@ -166,11 +166,23 @@ QString fieldStyleSheet() {
                " width: 22px; border: none; }"
                "QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(:/plaza/icons/field-chevron.svg); width: 14px;"
                " height: 14px; }"
-               "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+               // The choices are drawn as the menus are: the popover surface in a rounded, bordered
+               // box with room around the items, the body typeface, and the soft secondary fill
+               // (not the accent's bar) under the highlighted one.
+               "QComboBox QAbstractItemView { background: %6; color: %2; border: 1px solid %7; border-radius: 8px;"
+               " padding: 4px; outline: 0; font-family: \"%10\"; font-size: %11px;"
+               " selection-background-color: %8; selection-color: %9; }"
+               "QComboBox QAbstractItemView::item { padding: 5px 8px; border-radius: 6px; min-height: 20px; }"
+               "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: %8;"
+               " color: %9; }"
+               "QComboBox QAbstractItemView::item:disabled { color: %5; }"
                // The choices drop below the field as a list as tall as its items.
                "QComboBox { combobox-popup: 0; }")
         .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input), css(PlazaTokens::primary),
-             css(PlazaTokens::mutedForeground));
+             css(PlazaTokens::mutedForeground), css(PlazaTokens::popover), css(PlazaTokens::border), css(PlazaTokens::secondary),
+             css(PlazaTokens::secondaryForeground))
+        .arg(PlazaTokens::Typeface::body().family())
+        .arg(PlazaTokens::Typeface::body().pixelSize() > 0 ? PlazaTokens::Typeface::body().pixelSize() : 14);
 }
 
 void onThemeChange(QObject* owner, std::function<void()> f) {
