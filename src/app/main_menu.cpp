@@ -12,13 +12,46 @@
 #include <QWidget>
 
 namespace {
+const char* const kIndented = "plazaMenuIndent";
+const QString kIndent = QStringLiteral("    ");
+
 // A menu taller than the screen scrolls, with arrows at its ends, instead of wrapping into a
-// second column (the Plaza menu lists every workspace page).
+// second column (the Plaza menu lists every workspace page). A page under an area is drawn
+// indented one level; its name (what a screen reader reads) stays the page's own.
 class ScrollingMenuStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
         if (hint == SH_Menu_Scrollable) return 1;
         return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override {
+        if (type == CT_MenuItem)
+            if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); item && indented(widget, item->text)) {
+                QStyleOptionMenuItem shifted(*item);
+                shifted.text = kIndent + item->text;
+                const int wider = item->fontMetrics.horizontalAdvance(kIndent);
+                return QProxyStyle::sizeFromContents(type, &shifted, size + QSize(wider, 0), widget);
+            }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
+        if (element == CE_MenuItem)
+            if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option); item && indented(widget, item->text)) {
+                QStyleOptionMenuItem shifted(*item);
+                shifted.text = kIndent + item->text;
+                QProxyStyle::drawControl(element, &shifted, painter, widget);
+                return;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    static bool indented(const QWidget* widget, const QString& text) {
+        auto* menu = qobject_cast<const QMenu*>(widget);
+        if (!menu || text.isEmpty()) return false;
+        for (QAction* a : menu->actions())
+            if (a->text() == text.section(QLatin1Char('\t'), 0, 0)) return a->property(kIndented).toBool();
+        return false;
     }
 };
 }  // namespace
@@ -136,8 +169,7 @@ void PlazaMainMenu::buildPlazaMenu(QMenu* menu, const PlazaMenuInput& input) {
             ++visibleItems;
             for (const PlazaMenuLink& child : link.children) {
                 QAction* a = destinationItem(menu, child.label, child.destination, {});
-                a->setText(QStringLiteral("    ") + a->text());  // indented one level
-                a->setIconText(child.label);
+                a->setProperty(kIndented, true);  // drawn indented one level, named as it is
                 ++visibleItems;
             }
         }

@@ -400,9 +400,10 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
     m_addLine = new PlazaButton(QStringLiteral("Add line"), QStringLiteral("plus"), {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small});
     foot->addWidget(m_addLine);
     foot->addStretch(1);
-    foot->addWidget(new PlazaLabel(QStringLiteral("Total"), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground));
+    auto* totalTitle = new PlazaLabel(QStringLiteral("Total"), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground);
+    plaza::ui::setAccessibleHidden(totalTitle);  // read with the amount, as "Total $…"
+    foot->addWidget(totalTitle);
     m_total = new PlazaLabel(QString(), PlazaTokens::Typeface::system(17, QFont::DemiBold), PlazaTokens::foreground);
-    m_total->setAccessibleName(QStringLiteral("Total"));
     foot->addWidget(m_total);
     lc->addLayout(foot);
     form->addWidget(linesCard);
@@ -615,6 +616,7 @@ void NativeInvoiceSheet::refresh() {
     rebuildLines();
     m_addLine->setEnabled(m.canAddLine());
     m_total->setText(plazaMoneyText(m.runningTotal()));
+    m_total->setAccessibleName(QStringLiteral("Total ") + m_total->text());
     m_error->setText(m.error().isEmpty() ? QString() : QStringLiteral("\u26A0 ") + m.error());
     m_error->setVisible(!m.error().isEmpty());
     m_progress->setTitle(m.checking() ? QStringLiteral("Checking Bookkeeping…") : QStringLiteral("Creating…"));

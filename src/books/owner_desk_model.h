@@ -118,8 +118,16 @@ public:
     QList<PlazaBooksLineDraft> bookLines;
     QString bookDate, bookDue;
     bool booksUncertain = false;
-    // What a read after an unclear post showed ("… was recorded.", "… was not recorded …").
+    // What a read after an unclear post showed ("… was recorded.", "… was not recorded …"), or
+    // that a post went through.
     QString postNotice;
+    // The document the last post from a form made, until the desk has shown it (the keyboard
+    // then goes to its row).
+    struct Posted {
+        BookForm form;
+        QString id;
+    };
+    std::optional<Posted> lastPosted;
     std::optional<PlazaBooksBankRow> bankRow, pendingBankRow, pendingBankMatchRow;
     std::optional<PlazaBooksMatchedRow> pendingBankUnmatch;
     QString bankCategoryID, bankMatchID;
@@ -132,6 +140,8 @@ public:
     QString bankFileReading;
     bool confirmingBankImport = false;
     QString bankImportNotice;
+    // Why the last statement file chosen was refused (empty once one is read).
+    QString bankFileRefusal;
     std::optional<PlazaBooksBill> settlingBill, pendingBillPayment;
     std::optional<PlazaBooksInvoice> settlingInvoice, pendingInvoiceReceipt;
     QString settlementAmount, settlementDate, settlementReference, settlementAccountID;

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace plaza::ui;
@@ -844,6 +845,16 @@ void NativeOwnerPage::refresh() {
         fillAccounts(m_reconBank, m.bankAccounts(), m.reconBankID);
     }
     const bool ready = !m.bankCSVRows.isEmpty();
+    // The keyboard follows the import: a file read and ready puts it on "Review import" (not on
+    // the first unmatched row, where Return would categorize that row); rows imported and gone
+    // put it back on "Choose CSV file".
+    const QString readyFile = ready ? m.bankCSVFilename : QString();
+    if (readyFile != m_readyFile) {
+        const bool imported = readyFile.isEmpty() && !m.bankImportNotice.isEmpty();
+        if (!readyFile.isEmpty() || imported) m_keyboardPlace = readyFile.isEmpty() ? m_chooseFile : m_reviewImport;
+        m_readyFile = readyFile;
+        if (m_keyboardPlace && !readyFile.isEmpty()) QTimer::singleShot(0, this, [this] { placeKeyboard(); });
+    }
     m_readyLine->setVisible(ready);
     m_firstLine->setVisible(ready);
     m_reviewImport->setVisible(ready);
@@ -1021,4 +1032,28 @@ void NativeOwnerPage::rebuildRegister() {
     }
     if (appended) list->appendRows(std::move(rows));
     else list->setRows(std::move(rows));
+}
+
+bool NativeOwnerPage::focusRow(const QString& cardTitle, const QString& key) {
+    NativeBooksList* l = list(cardTitle);
+    if (!l || !l->isVisibleTo(this)) return false;
+    const QList<NativeBooksRow>& rows = l->rows()->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].key == key) {
+            const QModelIndex index = l->rows()->index(int(i), 0);
+            l->setCurrentIndex(index);
+            l->setFocus(Qt::OtherFocusReason);
+            ensureWidgetVisible(l, 0, 40);
+            return true;
+        }
+    return false;
+}
+
+bool NativeOwnerPage::placeKeyboard() {
+    QPointer<QWidget> place = m_keyboardPlace;
+    m_keyboardPlace = nullptr;
+    if (!place || !place->isVisibleTo(this) || !place->isEnabled()) return false;
+    place->setFocus(Qt::OtherFocusReason);
+    ensureWidgetVisible(place, 0, 40);
+    return true;
 }

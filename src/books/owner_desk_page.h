@@ -10,6 +10,7 @@
 
 #include "books/owner_desk_model.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <functional>
 #include <memory>
@@ -38,6 +39,12 @@ public:
 
     // The lists, for tests: by card title.
     NativeBooksList* list(const QString& card) const { return m_lists.value(card); }
+    // The keyboard on the row of this key in the list of that card (shown into view); false
+    // when the list does not show it.
+    bool focusRow(const QString& card, const QString& key);
+    // Puts the keyboard where the page's last change asked for it (a statement file ready:
+    // "Review import"; its rows imported: "Choose CSV file"), once; false when none asked.
+    bool placeKeyboard();
 
 signals:
     void chooseBankFileRequested();
@@ -124,6 +131,8 @@ private:
     PlazaLabel* m_readyLine;
     PlazaLabel* m_firstLine;
     PlazaButton* m_reviewImport;
+    QString m_readyFile;                // the statement file whose rows are ready, if any
+    QPointer<QWidget> m_keyboardPlace;  // where the keyboard goes next (placeKeyboard)
     PlazaLabel* m_importNotice;
     PlazaLabel* m_noUnmatched;
     PlazaLabel* m_noReviewed;

@@ -361,15 +361,18 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
         addRow->addStretch(1);
         s->inner->addLayout(addRow);
         auto* totalRow = new QHBoxLayout;
-        totalRow->addWidget(new PlazaLabel(QStringLiteral("Total"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, body));
+        auto* totalTitle = new PlazaLabel(QStringLiteral("Total"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, body);
+        plaza::ui::setAccessibleHidden(totalTitle);  // read with the amount, as "Total $…"
+        totalRow->addWidget(totalTitle);
         totalRow->addStretch(1);
         auto* total = new PlazaLabel(QString(), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, body);
-        total->setAccessibleName(QStringLiteral("Total"));
+        total->setObjectName(QStringLiteral("bookFormTotal"));
         totalRow->addWidget(total);
         s->inner->addLayout(totalRow);
         s->refreshers.push_back([total, &m, form] {
             const auto draft = m.validatedBookLines(form);
             total->setText(plazaBooksMoney(draft ? draft->totalCents : 0));
+            total->setAccessibleName(QStringLiteral("Total ") + total->text());
         });
         s->caption(QStringLiteral("Each line needs a description, a quantity up to 10,000 with at most three decimals, a "
                                   "positive unit price, and a ") +
@@ -750,9 +753,11 @@ QDialog* confirm(NativeOwnerModel& m, QWidget* owner, QString* key) {
     const auto c = pending(m);
     if (!c) return nullptr;
     *key = c->key;
-    // Posts to the ledger and recorded payments are corrected, never undone: they are pressed,
-    // never defaulted into. Removing a match and a correction are drawn destructive.
+    // Posts to the ledger, recorded payments and imported bank rows are corrected, never undone:
+    // they are pressed, never defaulted into. Removing a match and a correction are drawn
+    // destructive.
     static const QStringList posts{QStringLiteral("pendingBankRow"),      QStringLiteral("pendingBankMatchRow"),
+                                   QStringLiteral("confirmingBankImport"),
                                    QStringLiteral("confirmingReconciliation"), QStringLiteral("pendingBookPost"),
                                    QStringLiteral("pendingManualEntry"),  QStringLiteral("pendingSourcePost"),
                                    QStringLiteral("pendingBillPayment"),  QStringLiteral("pendingInvoiceReceipt")};

@@ -10,6 +10,8 @@
 #include "design/widgets.h"
 #include "platform/desktop_seams.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
@@ -71,7 +73,11 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
     for (auto* b : {m_setName, m_newBill, m_newInvoice, m_refresh}) headerRow->addWidget(b);
     root->addWidget(header);
 
-    m_error = new PlazaErrorBanner(QString(), [this] { m_model->reload(); }, this);
+    // "Try again": a refused statement file asks for a file again; anything else reloads.
+    m_error = new PlazaErrorBanner(QString(), [this] {
+        if (!m_model->error.isEmpty() && m_model->error == m_model->bankFileRefusal) chooseBankFile();
+        else m_model->reload();
+    }, this);
     root->addWidget(m_error);
 
     m_content = new QStackedWidget(this);
@@ -150,7 +156,14 @@ void NativeOwnerView::refresh() {
             m_focus.hold();
         } else {
             QTimer::singleShot(0, this, [this] {
-                if (!m_model->writing()) m_focus.restore(m_content->currentWidget());
+                if (m_model->writing()) return;
+                m_focus.restore(m_content->currentWidget());
+                m_books->placeKeyboard();  // where the write's outcome moved it (rows imported)
+                // A document posted from a form: its new row has the keyboard.
+                if (const auto posted = std::exchange(m_model->lastPosted, std::nullopt))
+                    m_books->focusRow(posted->form == NativeOwnerModel::BookForm::bill ? QStringLiteral("Open bills")
+                                                                                       : QStringLiteral("Customer invoices"),
+                                      posted->id);
             });
         }
     }

@@ -300,6 +300,7 @@ QCoro::Task<void> NativeOwnerModel::chooseBankFile(QString path) {
     // A later choice, or a desk that went away, drops this one.
     if (!self || generation != m_bankFileGeneration) co_return;
     bankFileReading.clear();
+    bankFileRefusal = read.error;
     if (read.error.isEmpty()) {
         bankCSVRows = std::move(read.rows);
         bankCSVFilename = fileName;
@@ -317,6 +318,7 @@ void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& b
     ++m_bankFileGeneration;
     bankFileReading.clear();
     BankFileRead read = parseBankBytes(bytes);
+    bankFileRefusal = read.error;
     if (read.error.isEmpty()) {
         bankCSVRows = std::move(read.rows);
         bankCSVFilename = fileName;
@@ -376,10 +378,17 @@ QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
     for (const PlazaBooksLinePosting& p : draft->postings) body.lines.append({p.description, p.quantity, p.unitPriceCents, p.accountID});
     // Named first: a conditional's temporary inside a co_await argument is not safe with GCC.
     QCoro::Task<PlazaCreatedID> request = bill ? createBooksBill(m_api, std::move(body)) : createBooksInvoice(m_api, std::move(body));
-    const std::exception_ptr e = co_await plazaSettle(std::move(request));
+    const auto settled = co_await plazaSettle(std::move(request));
+    const std::exception_ptr e = settled.failure;
     const auto landing = flight.land(e);
     if (!self) co_return;
-    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    if (landing == PlazaWriteFlight::Landing::done) {
+        // Said on the page, and the keyboard goes to the new row once the lists show it.
+        postNotice = (bill ? QStringLiteral("Bill ") : QStringLiteral("Invoice ")) + bookNumber.trimmed() + QStringLiteral(" for ") +
+                     bookParty.trimmed() + QStringLiteral(" was posted.");
+        if (settled.value) lastPosted = Posted{form, settled.value->id};
+        co_return co_await load();
+    }
     // Refused or unclear: the form opens again as it was typed.
     if (landing != PlazaWriteFlight::Landing::signedOut && landing != PlazaWriteFlight::Landing::cancelled) m_keepBookForm = form;
     posted(landing, e, advice(Advice::document));

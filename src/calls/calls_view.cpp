@@ -27,6 +27,8 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
       m_links(links),
       m_textsBuilder(std::move(textsPane)),
       m_model(new PlazaCallsPageModel(section, this)) {
+    // Its open menus (Show) are read under the page.
+    plaza::ui::listOpenMenusUnder(staticMetaObject);
     setAccessibleName(QStringLiteral("Calls"));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);

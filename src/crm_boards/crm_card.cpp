@@ -47,6 +47,8 @@ NativeCRMCard::NativeCRMCard(const PlazaRIR360Row& row, PlazaCRMBoards::Board bo
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
+    // One card of its column's list, for a screen reader (not a focusable filler).
+    plaza::ui::setAccessibleRole(this, QAccessible::ListItem);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

@@ -1,9 +1,14 @@
 // Open menus listed under the screen whose control opened them (plaza::ui::listOpenMenusUnder).
 #include "design/widgets.h"
 
+#include "design/tokens.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,4 +54,31 @@ void plaza::ui::listOpenMenusUnder(const QMetaObject& screen) {
     if (hosts().contains(&screen)) return;
     if (hosts().isEmpty()) QAccessible::installFactory(hostAccessible);
     hosts().append(&screen);
+}
+
+void plaza::ui::styleMenu(QMenu* menu) {
+    QPointer<QMenu> guard(menu);
+    onThemeChange(menu, [guard] {
+        if (!guard) return;
+        const auto css = [](const PlazaColor& token) { return token.current().name(QColor::HexArgb); };
+        guard->setStyleSheet(
+            QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"
+                           "QMenu::item { background: transparent; padding: 5px 16px 5px 8px; border-radius: 6px; }"
+                           "QMenu::item:selected { background: %4; color: %5; }"
+                           "QMenu::item:disabled { color: %6; }"
+                           "QMenu::separator { height: 1px; background: %3; margin: 4px 6px; }")
+                .arg(css(PlazaTokens::popover), css(PlazaTokens::foreground), css(PlazaTokens::border),
+                     css(PlazaTokens::secondary), css(PlazaTokens::secondaryForeground), css(PlazaTokens::faint)));
+    });
+}
+
+void plaza::ui::popupBelow(QMenu* menu, QWidget* anchor) {
+    const QSize size = menu->sizeHint();
+    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    const QWidget* window = anchor->window();
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (at.x() + size.width() > room.right()) at.setX(anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - size.width());
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() - size.width())));
+    if (at.y() + size.height() > room.bottom()) at.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - size.height());
+    menu->popup(at);
 }

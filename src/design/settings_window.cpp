@@ -530,6 +530,9 @@ void PlazaSettingsWindow::show(PlazaSettingsContext context) {
     auto* view = new NativeSettingsView(std::move(context));
     view->setAttribute(Qt::WA_DeleteOnClose);  // closing forgets it; the next show makes a new one
     view->setWindowTitle(QStringLiteral("Settings"));
+    // A window of its own for a screen reader (a plain top-level widget reads as a filler).
+    view->setAccessibleName(view->windowTitle());
+    plaza::ui::setAccessibleRole(view, QAccessible::Window);
     view->setWindowIcon(PlazaIcons::applicationIcon());
     view->setMinimumSize(700, 460);
     view->resize(780, 540);

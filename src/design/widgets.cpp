@@ -21,9 +21,20 @@ const char* const kCombined = "plazaAccessibleCombined";
 const char* const kHidden = "plazaAccessibleHidden";
 const char* const kSelected = "plazaAccessibleSelected";
 
+bool checksWhenChosen(QAccessible::Role role) {
+    return role == QAccessible::RadioButton || role == QAccessible::CheckBox;
+}
+
 class PlazaAccessible : public QAccessibleWidget {
 public:
     PlazaAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+    // The role the widget is marked with now: a control given its own role after it was built
+    // (a button made a tab) reads as that, not as what its first interface was made with.
+    QAccessible::Role role() const override {
+        const QVariant marked = widget()->property(kRole);
+        return marked.isValid() ? static_cast<QAccessible::Role>(marked.toInt()) : QAccessibleWidget::role();
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -44,7 +55,11 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         const QVariant selected = widget()->property(kSelected);
-        if (selected.isValid()) {
+        if (selected.isValid() && checksWhenChosen(role())) {
+            // A choice among radio buttons is told as checked (what a screen reader reads).
+            s.checkable = true;
+            s.checked = selected.toBool();
+        } else if (selected.isValid()) {
             s.selectable = true;
             s.selected = selected.toBool();
         }
@@ -161,11 +176,23 @@ QString fieldStyleSheet() {
                " width: 22px; border: none; }"
                "QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(:/plaza/icons/field-chevron.svg); width: 14px;"
                " height: 14px; }"
-               "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+               // The choices are drawn as the menus are: the popover surface in a rounded, bordered
+               // box with room around the items, the body typeface, and the soft secondary fill
+               // (not the accent's bar) under the highlighted one.
+               "QComboBox QAbstractItemView { background: %6; color: %2; border: 1px solid %7; border-radius: 8px;"
+               " padding: 4px; outline: 0; font-family: \"%10\"; font-size: %11px;"
+               " selection-background-color: %8; selection-color: %9; }"
+               "QComboBox QAbstractItemView::item { padding: 5px 8px; border-radius: 6px; min-height: 20px; }"
+               "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: %8;"
+               " color: %9; }"
+               "QComboBox QAbstractItemView::item:disabled { color: %5; }"
                // The choices drop below the field as a list as tall as its items.
                "QComboBox { combobox-popup: 0; }")
         .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input), css(PlazaTokens::primary),
-             css(PlazaTokens::mutedForeground));
+             css(PlazaTokens::mutedForeground), css(PlazaTokens::popover), css(PlazaTokens::border), css(PlazaTokens::secondary),
+             css(PlazaTokens::secondaryForeground))
+        .arg(PlazaTokens::Typeface::body().family())
+        .arg(PlazaTokens::Typeface::body().pixelSize() > 0 ? PlazaTokens::Typeface::body().pixelSize() : 14);
 }
 
 void onThemeChange(QObject* owner, std::function<void()> f) {
@@ -281,9 +308,6 @@ void paintFocusRing(QPainter* p, const QRectF& rect, qreal radius) {
     p->restore();
 }
 
-namespace {
-// What names a control across a rebuild of its pane: its accessible name, a button's title,
-// else its object name.
 QString focusKey(const QWidget* w) {
     if (!w) return {};
     if (!w->accessibleName().isEmpty()) return w->accessibleName();
@@ -291,7 +315,6 @@ QString focusKey(const QWidget* w) {
         return button->text();
     return w->objectName();
 }
-}  // namespace
 
 void FocusKeeper::hold() {
     QObject::disconnect(m_watch);
@@ -357,7 +380,8 @@ void setAccessibleSelected(QWidget* widget, bool selected) {
     widget->setProperty(kSelected, selected);
     if (old.isValid() && old.toBool() != selected && QAccessible::isActive()) {
         QAccessible::State changed;
-        changed.selected = true;
+        if (checksWhenChosen(static_cast<QAccessible::Role>(widget->property(kRole).toInt()))) changed.checked = true;
+        else changed.selected = true;
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }

@@ -14,6 +14,8 @@
 class QAbstractScrollArea;
 class QVariantAnimation;
 
+class QMenu;
+
 namespace plaza::ui {
 
 // Calls `f` now and after every appearance change while `owner` lives.
@@ -73,6 +75,10 @@ private:
     QMetaObject::Connection m_watch;
 };
 
+// What names a control across a rebuild of its pane: its accessible name, a button's title,
+// else its object name.
+QString focusKey(const QWidget* widget);
+
 // Accessibility of custom-painted widgets. Installs (once) a factory that serves widgets
 // marked by these calls with the given role, their accessible name (or, for combined
 // elements, the texts of their labels), the selected state and a press action for
@@ -87,6 +93,12 @@ void setAccessibleHidden(QWidget* widget);
 void setAccessibleSelected(QWidget* widget, bool selected);
 // The combined text of a widget's visible labels, in layout order.
 QString combinedText(const QWidget* widget);
+// A menu drawn from the tokens (the popover surface, a bordered box, rounded highlighted
+// items), following the appearance.
+void styleMenu(QMenu* menu);
+// Opens `menu` without a loop of its own below `anchor`, kept inside the anchor's window: its
+// trailing edge meets the anchor's when it would run past the window's right edge.
+void popupBelow(QMenu* menu, QWidget* anchor);
 // Screens of this class (and its subclasses) list, among their accessible children, the menu
 // that they or one of their controls have open: Qt lists a popup window under no window, so a
 // screen reader walking the window would not find it. Installed once per class.

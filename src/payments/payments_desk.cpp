@@ -713,9 +713,16 @@ bool PlazaPaymentsDesk::canMarkPaid(const PlazaOpenInvoice& invoice) const {
 }
 
 bool PlazaPaymentsDesk::canReviewMarkPaid() const {
+    return !busy && selectedInvoice() && markPaidReason().isEmpty();
+}
+
+QString PlazaPaymentsDesk::markPaidReason() const {
     const auto invoice = selectedInvoice();
-    return !busy && invoice && m_api.holds().canSend(markPaidHold(invoice->id)) && !reference.trimmed().isEmpty() &&
-           PlazaLedgerDates::isDay(paidOn);
+    if (!invoice) return {};
+    if (!m_api.holds().canSend(markPaidHold(invoice->id))) return m_api.holds().refusal(markPaidHold(invoice->id));
+    if (reference.trimmed().isEmpty()) return QStringLiteral("Say how it was paid.");
+    if (!PlazaLedgerDates::isDay(paidOn)) return QStringLiteral("Enter the date received as YYYY-MM-DD.");
+    return {};
 }
 
 QString PlazaPaymentsDesk::markPaidMessage() const {
@@ -1495,12 +1502,18 @@ bool PlazaPaymentsDesk::formMarksRefund() const {
     return !paymentForm || !paymentForm->editing || paymentForm->editing->status != QLatin1String("Refunded");
 }
 
-bool PlazaPaymentsDesk::formValid() const {
-    if (formReference.trimmed().isEmpty() || plazaGraphemeCount(formReference) > 120) return false;
+bool PlazaPaymentsDesk::formValid() const { return formReason().isEmpty(); }
+
+QString PlazaPaymentsDesk::formReason() const {
+    // In the order of the form's fields.
     const bool editing = paymentForm && paymentForm->editing;
-    if (!editing && !PlazaMoneyInput::cents(formAmount)) return false;
-    if (!PlazaLedgerDates::isDay(formDate)) return false;
-    return formStatuses().contains(formStatus);
+    if (!editing && formAmount.trimmed().isEmpty()) return QStringLiteral("Enter the amount.");
+    if (!editing && !PlazaMoneyInput::cents(formAmount)) return QStringLiteral("Enter an amount Plaza can read (see above).");
+    if (!PlazaLedgerDates::isDay(formDate)) return QStringLiteral("Enter the date received as YYYY-MM-DD.");
+    if (formReference.trimmed().isEmpty()) return QStringLiteral("Say how it was paid.");
+    if (plazaGraphemeCount(formReference) > 120) return QStringLiteral("Keep how it was paid to 120 characters.");
+    if (!formStatuses().contains(formStatus)) return QStringLiteral("Choose a status.");
+    return {};
 }
 
 bool PlazaPaymentsDesk::canRecordPayment() const {

@@ -98,6 +98,8 @@ public:
     void openMarkPaid(const PlazaOpenInvoice& invoice);
     bool canMarkPaid(const PlazaOpenInvoice& invoice) const;  // the row's "Mark paid" is enabled
     bool canReviewMarkPaid() const;
+    // Why the "Mark paid" form's Review is greyed, when it lasts: what is missing or held.
+    QString markPaidReason() const;
     QString markPaidMessage() const;
     // Writes the selected invoice's payment. `named`: the invoice the confirmation named; when
     // the selected invoice is no longer that one (gone or changed), nothing is sent.
@@ -168,6 +170,9 @@ public:
     QStringList formStatuses() const;
     bool formMarksRefund() const;
     bool formValid() const;
+    // What the form still needs before its Review (the first missing or unreadable field), or
+    // empty when it can be reviewed. Not the moment a request runs.
+    QString formReason() const;
     bool canRecordPayment() const;  // the form's new record is not held
     QCoro::Task<void> searchFormClients();
     void chooseFormClient(const QString& id);

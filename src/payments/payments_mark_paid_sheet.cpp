@@ -29,6 +29,7 @@ void NativePaymentsView::openMarkPaidSheet(PlazaPaymentsDesk& d, QWidget* parent
         v->addWidget(text(QStringLiteral("Records the payment and closes the invoice. Nothing is charged and nothing is sent to "
                                          "the customer."),
                           caption(), PlazaTokens::mutedForeground, true));
+        v->addWidget(reasonLine([&d] { return d.busy ? QString() : d.markPaidReason(); }, up));
         auto* review = addReviewRow(v, sheet, this, d, QStringLiteral("Review"), &Desk::canReviewMarkPaid,
                                     &Desk::showingRecord, &Desk::showingConfirm, up);
         connect(day, &QLineEdit::returnPressed, review, &QPushButton::click);

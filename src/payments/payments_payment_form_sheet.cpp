@@ -168,6 +168,8 @@ void NativePaymentsView::openPaymentFormSheet(PlazaPaymentsDesk& d, QWidget* par
                 if (!d.busy && d.formValid()) d.set(&Desk::formReviewing, true);
             });
             up.push_back([&d, review] { review->setEnabled(!d.busy && d.formValid()); });
+            // A greyed Review says what is missing.
+            v->addWidget(reasonLine([&d] { return d.busy ? QString() : d.formReason(); }, up));
             v->addWidget(row({cancel}, {review}));
         }));
     m_formSheet = sheet;

@@ -105,6 +105,21 @@ PlazaLabel* problemLine(std::function<QString()> problem, QList<std::function<vo
     return line;
 }
 
+PlazaLabel* reasonLine(std::function<QString()> why, QList<std::function<void()>>& updaters) {
+    auto* line = text(QString(), caption(), PlazaTokens::mutedForeground, true);
+    line->setObjectName(QStringLiteral("greyedReason"));
+    line->hide();
+    updaters.push_back([line, why = std::move(why)] {
+        const QString text = why();
+        if (line->text() != text) {
+            line->setText(text);
+            line->setAccessibleName(text);
+        }
+        line->setVisible(!text.isEmpty());
+    });
+    return line;
+}
+
 QPoint placeInside(const QWidget* window, QSize size, QPoint at) {
     const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
     QPoint place = at;

@@ -61,6 +61,9 @@ QString menuText(const QString& t);
 
 // The line under a money field: why the typed amount does not read (empty when it does).
 PlazaLabel* problemLine(std::function<QString()> problem, QList<std::function<void()>>& updaters);
+// A muted line above a form's buttons that says why its main button is greyed (hidden while
+// nothing is missing).
+PlazaLabel* reasonLine(std::function<QString()> why, QList<std::function<void()>>& updaters);
 
 // Where a menu of `size` asked for at `at` (global) opens inside `window`: to the left of (or
 // above) that point when it would cross the window's right (or bottom) edge.

@@ -11,6 +11,7 @@
 #include "screenkit/settle.h"
 
 #include <QJsonObject>
+#include <QDir>
 #include <QPointer>
 #include <QSet>
 
@@ -628,6 +629,8 @@ QCoro::Task<void> PlazaPayrollActions::exportPayroll() {
         end();
         co_return;
     }
+    // Where the file went, said on the page (the save dialog is gone by now).
+    m_readingNotice = QStringLiteral("Payroll CSV saved to ") + QDir::toNativeSeparators(*path) + u'.';
     std::exception_ptr readError;
     std::optional<PlazaPayrollOverview> overview = co_await readPeriod(start, &readError);
     if (!self) co_return;

@@ -170,8 +170,9 @@ private:
 
     QWidget* named(const QString& name) const {
         if (name.isEmpty()) return nullptr;
+        // (by its accessible name, or a button's title: the period's actions have no other)
         for (QWidget* w : findChildren<QWidget*>())
-            if (w->accessibleName() == name && w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) return w;
+            if (plaza::ui::focusKey(w) == name && w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) return w;
         return nullptr;
     }
     // Where the keyboard goes when its control is gone: the control that opened the sheet or
@@ -198,7 +199,7 @@ private:
         // The window's own focus (the same as the application's while the window is active; kept
         // while a sheet or another window is in front).
         QWidget* focused = window()->focusWidget();
-        const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
+        const QString focusName = focused && isAncestorOf(focused) ? plaza::ui::focusKey(focused) : QString();
         const int scroll = m_scroll->verticalScrollBar()->value();
         if (m_notes->parentWidget() != this) {
             m_notes->hide();
@@ -375,6 +376,7 @@ private:
                 auto* rule = new QFrame;
                 rule->setFrameShape(QFrame::HLine);
                 rule->setEnabled(false);
+                plaza::ui::setAccessibleHidden(rule);  // a drawn rule, nothing to read
                 lv->addWidget(rule);
             }
         }
@@ -467,7 +469,11 @@ private:
         m_actions.askAction(action);
         if (!m_desk.pendingPayrollAction) return;
         m_actionDialog = PlazaDialog::confirm(
-            this, PlazaConfirmation{m_actions.actionTitle(), m_actions.actionMessage(), m_actions.actionButton()},
+            // Approving, reopening and exporting change the period for everyone and are not taken
+            // back by the write itself: pressed, never defaulted into (Cancel has the keyboard).
+            this,
+            PlazaConfirmation{m_actions.actionTitle(), m_actions.actionMessage(), m_actions.actionButton(),
+                              PlazaConfirmation::Kind::irreversible},
             [this, action] { m_actions.run(m_actions.performPayrollAction(action)); }, [this] { m_actions.cancelAction(); });
         m_actionDialog->setObjectName(QStringLiteral("payrollActionConfirmation"));
     }
@@ -486,7 +492,8 @@ private:
         if (!m_desk.pendingPayrollExportPath) return;
         m_exportDialog = PlazaDialog::confirm(this,
                                               PlazaConfirmation{QStringLiteral("Export this approved payroll?"), m_actions.exportMessage(),
-                                                                QStringLiteral("Export payroll CSV")},
+                                                                QStringLiteral("Export payroll CSV"),
+                                                                PlazaConfirmation::Kind::irreversible},
                                               [this] { m_actions.run(m_actions.exportPayroll()); }, [this] { m_actions.cancelExport(); });
         m_exportDialog->setObjectName(QStringLiteral("payrollExportConfirmation"));
     }

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFile>
@@ -122,8 +123,9 @@ void NativeCustomerProfileView::resizeEvent(QResizeEvent* event) {
 
 void NativeCustomerProfileView::rebuild() {
     // Keep the keyboard focus on the control it was on when the sheet is drawn again.
-    const QWidget* focused = QApplication::focusWidget();
-    const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
+    const QWidget* focused = window()->focusWidget();
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const QString focusName = hadFocus ? focused->accessibleName() : QString();
 
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -227,13 +229,34 @@ void NativeCustomerProfileView::rebuild() {
 
     presentSchedule();
 
+    bool restored = false;
     if (!focusName.isEmpty()) {
         for (QWidget* w : findChildren<QWidget*>()) {
             if (w->accessibleName() == focusName && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus &&
                 !w->property("plazaStale").toBool()) {
                 w->setFocus(Qt::OtherFocusReason);
+                restored = true;
                 break;
             }
+        }
+    }
+    // The control it was on is gone, or the sheet's window has the keyboard nowhere (the profile
+    // was drawn anew under a freshly opened sheet): the profile's first control takes it.
+    // Its new controls are shown from the event loop: the keyboard goes there once they are.
+    if (!restored)
+        QTimer::singleShot(0, this, [this, hadFocus] {
+            QWidget* now = window()->focusWidget();
+            if (hadFocus ? !(now && isAncestorOf(now)) : (!now || now == window())) focusFirstControl();
+        });
+}
+
+void NativeCustomerProfileView::focusFirstControl() {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w)) continue;
+        if (w->isVisibleTo(window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->property("plazaStale").toBool()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
         }
     }
 }

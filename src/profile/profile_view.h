@@ -31,6 +31,8 @@ protected:
 
 private:
     void rebuild();
+    // The keyboard on the profile's first control in Tab order.
+    void focusFirstControl();
     void placeComposer();
     void presentSchedule();
     QWidget* taskCard(const PlazaSupportTask& task);

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -88,6 +89,16 @@ TEST(ApplicationCalls, OpenTheCallsPagePickACallPlayItsRecordingAndSwitchTheShow
     QToolButton* show = page->filterButton();
     ASSERT_TRUE(show);
     EXPECT_EQ(show->text(), "All calls");
+    // Open, the menu is read under the page (a popup window is under no window of its own).
+    {
+        show->menu()->popup(show->mapToGlobal(QPoint(0, show->height())));
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return show->menu()->isVisible(); }));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(page);
+        bool listed = false;
+        for (int i = 0; read && i < read->childCount(); ++i) listed = listed || (read->child(i) && read->child(i)->object() == show->menu());
+        EXPECT_TRUE(listed);
+        show->menu()->close();
+    }
     auto choose = [&](const QString& title) {
         for (QAction* a : show->menu()->actions())
             if (a->text() == title) {

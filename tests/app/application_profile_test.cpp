@@ -169,6 +169,30 @@ TEST(ApplicationProfile, OpenAProfileFromABoardCardAndUseIt) {
 // Product Management opens the Maintenance board; a task dropped on another column is saved
 // there; a click on a card opens the customer profile of the task's client; All clients lists
 // the clients.
+// Opened by a double click on a CRM card, the profile has the keyboard once it is drawn: a
+// visible control of the profile is focused (not nothing, and not the board behind the sheet).
+TEST(ApplicationProfile, AProfileOpensWithTheKeyboardInIt) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    QString id;
+    NativeRecordSheet* sheet = c.openFirstCRMCard(&id);
+    ASSERT_TRUE(sheet);
+    NativeCustomerProfileView* profile = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        profile = sheet->findChild<NativeCustomerProfileView*>();
+        return profile && profile->isVisible() && profile->model().profile() && !profile->model().loading();
+    }));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    const auto focused = [&] { return sheet->focusWidget(); };
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] {
+        QWidget* f = focused();
+        return f && f->isVisible() && profile->isAncestorOf(f) && f->focusPolicy() != Qt::NoFocus;
+    })) << (focused() ? focused()->metaObject()->className() + std::string(" ") + focused()->accessibleName().toStdString()
+                      : std::string("nothing focused"));
+}
+
 TEST(ApplicationProfile, ProductBoardsMoveATaskAndOpenItsProfile) {
     PlazaShippedClient c;
     c.serveSandbox();

@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -151,7 +152,30 @@ TEST(MainMenu, PlazaMenuItemsTagsShortcutsAndHiddenHome) {
     QStringList rows;
     for (QAction* a : plaza->actions()) rows << (a->isSeparator() ? QStringLiteral("-") : a->text());
     // The hidden Home item does not count, so no separator leads the first group.
-    EXPECT_EQ(rows, (QStringList{"Work", "Quill", "Sales && Leads", "    Boards", "-", "Messages", "Calls"}));
+    EXPECT_EQ(rows, (QStringList{"Work", "Quill", "Sales && Leads", "Boards", "-", "Messages", "Calls"}));
+    // A page under its area is named as it is (a screen reader hears "Boards", not leading
+    // spaces) and drawn one level in: its text starts right of its area's.
+    {
+        plaza->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plaza));
+        QAccessibleInterface* menuItems = QAccessible::queryAccessibleInterface(plaza);
+        ASSERT_TRUE(menuItems);
+        QStringList names;
+        for (int i = 0; i < menuItems->childCount(); ++i)
+            if (QAccessibleInterface* c = menuItems->child(i); c && c->role() == QAccessible::MenuItem) names << c->text(QAccessible::Name);
+        EXPECT_TRUE(names.contains(QStringLiteral("Boards"))) << names.join(u'|').toStdString();
+        const QImage drawn = plaza->grab().toImage();
+        const auto textStart = [&](const QString& text) {
+            const QRect r = plaza->actionGeometry(itemNamed(plaza, text));
+            const QRgb fill = drawn.pixel(r.right() - 2, r.center().y());
+            for (int x = r.left() + 1; x < r.right(); ++x)
+                for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+                    if (drawn.pixel(x, y) != fill) return x;
+            return -1;
+        };
+        EXPECT_GT(textStart(QStringLiteral("Boards")), textStart(QStringLiteral("Sales && Leads")) + 8);
+        plaza->close();
+    }
     EXPECT_FALSE(plaza->actions().at(0)->isEnabled());  // section header
     EXPECT_EQ(itemNamed(plaza, QStringLiteral("Quill"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
     EXPECT_EQ(itemNamed(plaza, QStringLiteral("Messages"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+2")));
@@ -169,7 +193,7 @@ TEST(MainMenu, PlazaMenuItemsTagsShortcutsAndHiddenHome) {
 
     QSignalSpy chosen(&f.menu, &PlazaMainMenu::destinationChosen);
     home->trigger();
-    itemNamed(plaza, QStringLiteral("    Boards"))->trigger();
+    itemNamed(plaza, QStringLiteral("Boards"))->trigger();
     f.menu.chooseTag(99);  // no such item
     ASSERT_EQ(chosen.count(), 2);
     EXPECT_EQ(chosen.at(0).at(0).value<QVariant>().toString(), QStringLiteral("agent"));

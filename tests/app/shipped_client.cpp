@@ -110,8 +110,11 @@ bool PlazaShippedClient::signedIn() {
 QAction* PlazaShippedClient::action(const QString& menu, const QString& text) {
     for (QAction* top : app->delegate().menu()->bar()->actions()) {
         if (!top->menu() || top->text() != menu) continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == text) return a;
+        // An item of the menu's own level first: a page under an area may bear the same name
+        // (drawn indented, "Calls" under Work as well as Calls itself).
+        for (bool indented : {false, true})
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == text && a->property("plazaMenuIndent").toBool() == indented) return a;
     }
     return nullptr;
 }

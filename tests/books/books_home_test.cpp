@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -572,6 +573,10 @@ TEST_F(BooksHomePages, TheDeskOpensFromReportsAndThePagesReloadWhenItCloses) {
 TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
     NativeBooksHome* page = open("Dashboard");
     ASSERT_TRUE(page);
+    page->window()->resize(1000, 900);
+    page->window()->show();
+    page->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
     QLineEdit* token = nullptr;
     for (auto* e : page->findChildren<QLineEdit*>())
         if (e->accessibleName() == QLatin1String("Read-only Mercury API token")) token = e;
@@ -589,6 +594,25 @@ TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
     for (auto* b : page->findChildren<QToolButton*>())
         if (b->accessibleName() == QLatin1String("Mercury options")) options = b;
     ASSERT_TRUE(options);
+    // Connected, the keyboard is on the card's options (the token field is gone), not outside.
+    EXPECT_TRUE(waitUntil([&] { return page->window()->focusWidget() == options; }))
+        << (page->window()->focusWidget() ? page->window()->focusWidget()->accessibleName().toStdString() : std::string("none"));
+    // Its menu opens inside the window, drawn on the popover surface, and a screen reader finds
+    // it under the page while it is open.
+    QTest::mouseClick(options, Qt::LeftButton);
+    QMenu* optionsMenu = options->findChild<QMenu*>();
+    ASSERT_TRUE(optionsMenu);
+    ASSERT_TRUE(waitUntil([&] { return optionsMenu->isVisible(); }));
+    const QRect window(page->window()->mapToGlobal(QPoint(0, 0)), page->window()->size());
+    EXPECT_TRUE(window.contains(optionsMenu->geometry())) << optionsMenu->geometry().right() << " > " << window.right();
+    const QColor surface = optionsMenu->grab().toImage().pixelColor(optionsMenu->width() / 2, 2);
+    EXPECT_EQ(surface.rgb(), PlazaTokens::popover.current().rgb()) << surface.name().toStdString();
+    QAccessibleInterface* pageRead = QAccessible::queryAccessibleInterface(page);
+    bool listed = false;
+    for (int i = 0; pageRead && i < pageRead->childCount(); ++i)
+        listed = listed || (pageRead->child(i) && pageRead->child(i)->object() == optionsMenu);
+    EXPECT_TRUE(listed);
+    optionsMenu->close();
     QAction* disconnect = nullptr;
     ASSERT_TRUE(options->findChild<QMenu*>());
     for (QAction* a : options->findChild<QMenu*>()->actions())

@@ -262,7 +262,7 @@ TEST(OwnerDeskModel, AReadThatShowsNoPostFreesTheDeskAndARefusalHoldsNothing) {
     EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 2);  // the first never reached the books
     d.m->prepareBook(BookForm::bill);
     EXPECT_EQ(d.m->bookNumber, "");  // recorded: the next bill starts fresh
-    EXPECT_EQ(d.m->postNotice, "");
+    EXPECT_EQ(d.m->postNotice, "Bill F-9000 for Figma was posted.");  // and the page says so
 
     // Reversing an entry twice: the entry is then known reversed, so the register offers its
     // reversal no more, and the second is never sent; it holds nothing.

@@ -16,6 +16,9 @@
 #include "routes/books_data.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
 #include <QDialog>
 #include <QFile>
 #include <QRegularExpression>
@@ -29,6 +32,7 @@ namespace {
 struct Shown {
     PlazaTestClient c;
     FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    FakeFileDialogs files;
     NativeOwnerModel* m = nullptr;
     std::unique_ptr<NativeOwnerView> view;
     QWidget* pane = nullptr;
@@ -39,7 +43,7 @@ struct Shown {
         view = std::make_unique<NativeOwnerView>(m, [this](NativeOwnerModel& desk, QWidget* parent) {
             EXPECT_EQ(&desk, m);
             return pane = new QWidget(parent);
-        }, nullptr);
+        }, &files);
         view->resize(1100, 800);
         view->show();
         EXPECT_TRUE(waitUntil([&] { return !m->loading() && (m->books || m->payroll); }));
@@ -119,8 +123,8 @@ TEST(OwnerDeskView, KeyboardReachesARowsButtonAndEscapeDismissesItsSheet) {
     EXPECT_EQ(bill->innerAction, "Void");
 }
 
-// Every confirmation of the desk: a correction and a removed match drawn destructive, posts
-// and recorded payments pressed and never defaulted into (Return there posts nothing).
+// Every confirmation of the desk: a correction and a removed match drawn destructive, posts,
+// recorded payments and an import pressed and never defaulted into (Return there posts nothing).
 TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
     Shown s(std::nullopt);
     ASSERT_TRUE(s.m->books);
@@ -149,6 +153,11 @@ TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
              s.m->showingManualEntry = false;
              s.m->pendingManualEntry = true;
          }, false},
+        {"Import 1 rows", [&] {
+             s.m->reconBankID = "a1005";
+             s.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n");
+             s.m->reviewBankImport();
+         }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -168,6 +177,107 @@ TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
         QCoreApplication::processEvents();
         EXPECT_EQ(s.requests("POST"), posts);
     }
+}
+
+// The invoice form reads its total as "Total $…" (not "Total, Total"), and a post that goes
+// through says so on the page and puts the keyboard on the new invoice's row.
+TEST(OwnerDeskView, APostedInvoiceIsSaidAndItsRowHasTheKeyboard) {
+    Shown s(std::nullopt);
+    s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    s.m->prepareBook(NativeOwnerModel::BookForm::invoice);
+    s.m->bookParty = "Aurora Yoga";
+    s.m->bookNumber = "INV-7001";
+    s.m->bookLines[0].description = "Site care";
+    s.m->bookLines[0].quantity = "2";
+    s.m->bookLines[0].unitPriceUSD = "125.00";
+    s.m->notify();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = s.view->sheet()) && sheet->isVisible(); }));
+    QLabel* total = sheet->findChild<QLabel*>(QStringLiteral("bookFormTotal"));
+    ASSERT_TRUE(total);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(total);
+    ASSERT_TRUE(read);
+    if (s.m->validatedBookLines(NativeOwnerModel::BookForm::invoice)) {
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Total $250.00"));
+    } else {
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Total $0.00"));
+    }
+    for (QLabel* l : sheet->findChildren<QLabel*>()) {
+        if (l->text() == QLatin1String("Total") && l != total) {
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(l)->text(QAccessible::Name).isEmpty());
+        }
+    }
+    ASSERT_TRUE(s.m->canReviewBook(NativeOwnerModel::BookForm::invoice)) << s.m->bookFormReason(NativeOwnerModel::BookForm::invoice).toStdString();
+    s.m->bookForm.reset();
+    s.m->pendingBookPost = NativeOwnerModel::BookForm::invoice;
+    s.m->notify();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    QTest::mouseClick(s.button(s.view->confirmation(), "Post invoice"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation() && !s.m->writing() && !s.m->loading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* banner : s.view->findChildren<QWidget*>(QStringLiteral("booksPostNotice")))
+            if (banner->isVisible()) return true;
+        return false;
+    }));
+    EXPECT_EQ(s.m->postNotice, QStringLiteral("Invoice INV-7001 for Aurora Yoga was posted."));
+    if (QApplication::activeWindow() != s.view->window()) s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    QString posted;
+    for (const auto& inv : s.m->books->customer_invoices)
+        if (inv.invoice_number.value_or(QString()) == "INV-7001") posted = inv.id;
+    ASSERT_FALSE(posted.isEmpty());
+    EXPECT_TRUE(waitUntil([&] {
+        auto* list = qobject_cast<NativeBooksList*>(QApplication::focusWidget());
+        const NativeBooksRow* row = list ? list->rows()->row(list->currentIndex().row()) : nullptr;
+        return row && row->key == posted;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+}
+
+// The keyboard follows a statement import: a file read puts it on "Review import" (Return there
+// reviews the import, it does not categorize the first unmatched row), the import done puts it
+// on "Choose CSV file", and "Try again" beside a refused file asks for a file again.
+TEST(OwnerDeskView, TheKeyboardFollowsAStatementImport) {
+    Shown s(std::nullopt);
+    s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    s.m->reconBankID = "a1005";
+    s.m->notify();
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const auto focusKey = [] { return plaza::ui::focusKey(QApplication::focusWidget()); };
+    PlazaButton* choose = s.button(s.view.get(), "Choose CSV file");
+    ASSERT_TRUE(choose);
+    choose->setFocus(Qt::TabFocusReason);
+
+    // A refused file: "Try again" asks for another file.
+    s.files.filesAnswer = {write("bad.csv", "Date,Description,Amount\n2026-12-20,,1.00\n")};
+    QTest::keyClick(choose, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return s.m->error == "Row 2 needs a description and a short reference."; })) << s.m->error.toStdString();
+    const int asked = int(s.files.asked.size());
+    PlazaButton* again = s.button(s.view.get(), "Try again");
+    ASSERT_TRUE(again);
+    s.files.filesAnswer = {write("dec.csv", "Date,Description,Amount\n2026-12-20,DEC INTEREST,1.00\n")};
+    QTest::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.files.asked.size() == asked + 1 && !s.m->bankCSVRows.isEmpty(); }));
+    EXPECT_TRUE(s.m->error.isEmpty());
+
+    // Read: the keyboard is on "Review import", and Return reviews the import.
+    EXPECT_TRUE(waitUntil([&] { return focusKey() == QLatin1String("Review import"); })) << focusKey().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    EXPECT_TRUE(s.m->confirmingBankImport);
+    EXPECT_FALSE(s.view->sheet() && s.view->sheet()->isVisible());  // no "Categorize bank transaction"
+    QTest::mouseClick(s.button(s.view->confirmation(), "Import 1 rows"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation() && !s.m->writing() && !s.m->bankImportNotice.isEmpty(); }));
+    if (QApplication::activeWindow() != s.view->window()) s.view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view->window()));
+    EXPECT_TRUE(waitUntil([&] { return focusKey() == QLatin1String("Choose CSV file"); })) << focusKey().toStdString();
 }
 
 // A confirmation acts on the record it names: when a load replaces that record while it is

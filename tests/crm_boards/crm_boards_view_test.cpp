@@ -357,6 +357,10 @@ TEST_F(CRMBoardsView, ScreenReadersHearWhoseCardAndHowManyCards) {
     EXPECT_EQ(spoken(card->textButton()), QStringLiteral("Text ") + name);
     EXPECT_EQ(spoken(card->moveButton()), QStringLiteral("Move ") + name + QStringLiteral(" to"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card->callButton())->role(), QAccessible::Button);
+    // The card itself is an item of its column's list, named for its client.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::ListItem);
+    EXPECT_EQ(spoken(card), name);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card)->state().focusable);
     EXPECT_EQ(card->callButton()->toolTip(), QStringLiteral("Call"));
 
     // The column's stop reads its title and a proper count.

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include <algorithm>
 
 namespace {
@@ -115,6 +118,15 @@ TEST(PlazaButton, ClickAndAccessibility) {
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() / 2, button.height() / 2));
     EXPECT_EQ(clicked.count(), 2);
+
+    // A button made a tab after it was built (a profile's tab row) reads as a tab, selected.
+    PlazaButton tab(QStringLiteral("Updates"), QString(), Style{Style::Variant::ghost, Style::Size::small});
+    ASSERT_EQ(QAccessible::queryAccessibleInterface(&tab)->role(), QAccessible::Button);
+    plaza::ui::setAccessibleRole(&tab, QAccessible::PageTab);
+    plaza::ui::setAccessibleSelected(&tab, true);
+    QAccessibleInterface* t = QAccessible::queryAccessibleInterface(&tab);
+    EXPECT_EQ(t->role(), QAccessible::PageTab);
+    EXPECT_TRUE(t->state().selected);
 }
 
 TEST(PlazaBanner, SymbolsColoursAndRetry) {
@@ -610,6 +622,47 @@ TEST(PlazaClampedLines, CutToTheirLinesWithAnEllipsis) {
     PlazaClampedLabel label(QString(400, u'w'), font, PlazaTokens::foreground, 2);
     EXPECT_EQ(label.heightForWidth(width), fm.lineSpacing() * 2) << "the label's height stops at two lines";
     EXPECT_EQ(label.text(), QString(400, u'w')) << "the accessible text stays whole";
+}
+
+}  // namespace
+
+namespace {
+
+// A field-styled drop-down opens as the menus are drawn, in light and dark: the popover surface
+// in a bordered box with room around each choice, the body typeface, and the secondary fill
+// (never the accent's bar) under the highlighted choice.
+TEST(PlazaFieldStyle, ADropDownListIsDrawnFromTheTokens) {
+    plaza::test::inLightAndDark([](const QString& scheme) {
+        SCOPED_TRACE(scheme.toStdString());
+        QWidget window;
+        auto* combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("Check"), QStringLiteral("Zelle"), QStringLiteral("Bank transfer")});
+        combo->setStyleSheet(plaza::ui::fieldStyleSheet());
+        combo->resize(220, 32);
+        window.resize(300, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(view->font().family(), PlazaTokens::Typeface::body().family());
+        const QRect item = view->visualRect(view->model()->index(1, 0));
+        ASSERT_TRUE(item.isValid());
+        EXPECT_GE(item.height(), QFontMetrics(view->font()).height() + 8);  // room around the text
+        EXPECT_GE(view->viewport()->mapTo(view, QPoint(0, 0)).x(), 4);  // inset from the box's edge
+        const QImage drawn = view->viewport()->grab().toImage();
+        const QColor under = drawn.pixelColor(item.left() + 3, item.center().y());
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        EXPECT_TRUE(near(under, PlazaTokens::secondary.current())) << under.name().toStdString();
+        EXPECT_FALSE(near(under, PlazaTokens::primary.current())) << under.name().toStdString();
+        const QRect other = view->visualRect(view->model()->index(2, 0));
+        EXPECT_TRUE(near(drawn.pixelColor(other.left() + 3, other.center().y()), PlazaTokens::popover.current()));
+        combo->hidePopup();
+    });
 }
 
 }  // namespace

@@ -371,6 +371,19 @@ TEST_F(SettingsWindowTest, EveryTabStopIsShownAndNamedAndAChoiceKeepsTheKeyboard
     gate.find("background:night")->succeed();
     EXPECT_TRUE(dark->isSelected());
     EXPECT_EQ(QApplication::focusWidget(), dark);
+    // The chosen appearance is told as checked (a radio button's own state), the others not.
+    for (PlazaAppearanceMode mode : {PlazaAppearanceMode::light, PlazaAppearanceMode::dark}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(appearance->modeCard(mode));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->role(), QAccessible::RadioButton);
+        EXPECT_TRUE(a->state().checkable);
+        EXPECT_EQ(bool(a->state().checked), mode == PlazaAppearanceMode::dark) << a->text(QAccessible::Name).toStdString();
+    }
+    // The window itself reads as a window with its title, not as a filler.
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), QStringLiteral("Settings"));
 
     PlazaSegment* larger = appearance->textSizeSegment(PlazaTextSize::larger);
     larger->setFocus(Qt::TabFocusReason);

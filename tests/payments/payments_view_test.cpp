@@ -277,6 +277,65 @@ int posts(const PlazaLoopbackServer& server, const QByteArray& path) {
     return n;
 }
 
+// A greyed Review says what is missing, field by field, in "Record a payment" and in "Mark
+// invoice paid", and the line goes once the form can be reviewed.
+TEST_F(PaymentsViews, AGreyedReviewSaysWhatIsMissing) {
+    QWidget window;
+    auto* view = showDesk(window, {1180, 820});
+    ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view->desk();
+    const auto reason = [&](QDialog* sheet) -> QString {
+        for (auto* l : sheet->findChildren<QLabel*>(QStringLiteral("greyedReason")))
+            if (l->isVisible()) return l->text();
+        return QStringLiteral("(none)");
+    };
+    const auto fieldOf = [](QDialog* sheet, const QString& name) -> QLineEdit* {
+        for (auto* e : sheet->findChildren<QLineEdit*>())
+            if (e->isVisible() && (e->accessibleName() == name || e->placeholderText() == name)) return e;
+        return nullptr;
+    };
+    struct Step {
+        const char* field;  // typed into, then
+        const char* typed;
+        const char* reason;  // the line under the form ("(none)": Review is enabled)
+    };
+    const struct {
+        std::function<void()> open;
+        const char* first;
+        std::vector<Step> steps;
+    } forms[] = {
+        {[&] { desk.openPaymentForm(std::nullopt); }, "Enter the amount.",
+         {{"Amount in USD", "12.5x", "Enter an amount Plaza can read (see above)."},
+          {"Amount in USD", "125.00", "Say how it was paid."},
+          {"How was it paid? e.g. Check 1043, Zelle", "Zelle", "(none)"},
+          {"Date received (YYYY-MM-DD)", "2026-12-32", "Enter the date received as YYYY-MM-DD."}}},
+        {[&] { desk.openMarkPaid(desk.invoices->invoices.at(0)); }, "Say how it was paid.",
+         {{"How was it paid? e.g. Check 1043, Zelle, Maverick 31882", "Check 1043", "(none)"},
+          {"Date received (YYYY-MM-DD)", "12/16/2026", "Enter the date received as YYYY-MM-DD."}}},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.first);
+        form.open();
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+        QAbstractButton* review = shownButton(sheet, "Review");
+        ASSERT_TRUE(review);
+        EXPECT_FALSE(review->isEnabled());
+        EXPECT_EQ(reason(sheet), QString::fromUtf8(form.first));
+        for (const Step& step : form.steps) {
+            QLineEdit* edit = fieldOf(sheet, QString::fromUtf8(step.field));
+            ASSERT_TRUE(edit) << step.field;
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(step.typed));
+            const QString want = QString::fromUtf8(step.reason);
+            EXPECT_TRUE(waitUntil([&] { return reason(sheet) == want; })) << step.typed << ": " << reason(sheet).toStdString();
+            EXPECT_EQ(review->isEnabled(), want == QLatin1String("(none)")) << step.typed;
+        }
+        sheet->reject();
+        ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
+    }
+}
+
 TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileItRuns) {
     QWidget window;
     auto* view = showDesk(window, {1180, 820});
@@ -816,6 +875,81 @@ namespace {
 
 // After a refund request is declined from its Review menu, the keyboard stays in the desk (it
 // went to the window's first control, the sidebar in the shipped client).
+// The keyboard comes back to the row it left: Escape on the card charge's review returns it to
+// that row's "Charge card", and once "Mark invoice paid" has closed the invoice (it leaves the
+// list) it goes to the next row's first button, never to the tabs above.
+TEST_F(PaymentsViews, AfterAnInvoiceSheetTheKeyboardIsBackOnItsRow) {
+    QWidget window;
+    auto* view = showDesk(window, {1180, 820});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.invoices && desk.invoices->invoices.size() >= 3 && !desk.loadInFlight; }));
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(); };
+    const auto sheetUp = [&](QPointer<QDialog>& sheet) {
+        return waitUntil([&] { return (sheet = view->openSheet()) && sheet->isVisible(); });
+    };
+    // The window manager gives the window back its activation once a sheet is gone.
+    const auto backInWindow = [&] {
+        if (QApplication::activeWindow() != &window) window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+
+    // Charge card, the review, then Escape (twice: back to the cards, then out).
+    const PlazaOpenInvoice second = desk.invoices->invoices.at(1);
+    const QString charge = QStringLiteral("Charge card ") + second.client_name;
+    QAbstractButton* opener = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (opener = shownButton(view, charge)) && opener->isEnabled(); }));
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(sheetUp(sheet));
+    ASSERT_TRUE(waitUntil([&] { return desk.chargeCards.has_value() && !desk.chargeCards->isEmpty(); }));
+    desk.set(&PlazaPaymentsDesk::selectedCardID, desk.chargeCards->first().payment_profile_id);
+    desk.set(&PlazaPaymentsDesk::chargeStep, QStringLiteral("Review"));
+    ASSERT_TRUE(waitUntil([&] { return shownConfirmCharge(sheet) != nullptr; }));
+    for (int i = 0; i < 3 && sheet; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !view->openSheet(); }));
+    ASSERT_TRUE(backInWindow());
+    EXPECT_TRUE(waitUntil([&] { return focusName() == charge; })) << focusName().toStdString();
+
+    // Mark paid on the first row, reviewed and confirmed: the invoice leaves the list.
+    const PlazaOpenInvoice first = desk.invoices->invoices.at(0);
+    const PlazaOpenInvoice next = desk.invoices->invoices.at(1);
+    ASSERT_TRUE(waitUntil([&] { return (opener = shownButton(view, "Mark paid " + first.client_name)) && opener->isEnabled(); }));
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    ASSERT_TRUE(sheetUp(sheet));
+    QLineEdit* ref = nullptr;
+    for (auto* e : sheet->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->accessibleName().startsWith("How was it paid?")) ref = e;
+    ASSERT_TRUE(ref);
+    QTest::keyClicks(ref, QStringLiteral("Check 1043"));
+    QAbstractButton* review = shownButton(sheet, "Review");
+    ASSERT_TRUE(review && review->isEnabled());
+    QTest::mouseClick(review, Qt::LeftButton);
+    QAbstractButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (confirm = shownButton(top, "Mark invoice paid")) && qobject_cast<QPushButton*>(confirm)) return true;
+        return false;
+    }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        if (desk.busy || desk.loadInFlight || !desk.invoices) return false;
+        for (const auto& inv : desk.invoices->invoices)
+            if (inv.id == first.id) return false;
+        return true;
+    }));
+    ASSERT_TRUE(backInWindow());
+    EXPECT_TRUE(waitUntil([&] {
+        return focusName() == "Charge card " + next.client_name || focusName() == "Mark paid " + next.client_name;
+    })) << focusName().toStdString();
+}
+
 TEST_F(PaymentsViews, AfterADeclineTheKeyboardStaysInTheDesk) {
     QWidget window;
     window.resize(1280, 820);

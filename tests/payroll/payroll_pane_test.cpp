@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -290,6 +292,77 @@ TEST(PayrollPane, ARemovalIsPressedNeverDefaultedInto) {
     QTest::mouseClick(s.button("Remove adjustment", confirm), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !s.button("Remove Bonus of Tobias Lindqvist") && !s.desk->busy(); }));
     EXPECT_EQ(s.count("DELETE"), 1);
+}
+
+// After an export or a reopening the control that opened it is gone (the period's status moved
+// on): the keyboard goes to the period's action in its place, never up to the period picker, and
+// an export says where the file went.
+TEST(PayrollPane, AfterAPeriodActionTheKeyboardIsOnWhatComesNextAndTheExportSaysWhere) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("payroll.csv");
+    const struct {
+        const char* opener;
+        const char* action;
+        const char* next;  // the control the keyboard lands on
+    } cases[] = {{"Export payroll CSV\u2026", "Export payroll CSV", "Download payroll CSV again"},
+                 {"Reopen this pay period", "Reopen payroll", "Add bonus or commission"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        ShownDesk s(QStringLiteral("2026-11-30"));
+        s.files.saveAnswer = path;
+        s.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+        const auto focusName = [&s] { return plaza::ui::focusKey(s.window.focusWidget()); };
+        PlazaButton* opener = s.button(QString::fromUtf8(c.opener));
+        ASSERT_TRUE(opener);
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        PlazaDialog* confirm = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (confirm = s.dialog<PlazaDialog>()) != nullptr; }));
+        QTest::mouseClick(s.button(QString::fromUtf8(c.action), confirm), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !s.dialog() && !s.desk->busy() && s.button(QString::fromUtf8(c.next)); }))
+            << s.desk->error.toStdString();
+        if (QApplication::activeWindow() != &s.window) s.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+        EXPECT_TRUE(waitUntil([&] { return focusName() == QString::fromUtf8(c.next); })) << focusName().toStdString();
+        // The rules between pay rows are drawn, never read (no disabled frame per row).
+        int frames = 0;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+            if (!a || a->state().invisible) return;
+            frames += a->role() == QAccessible::Border && a->state().disabled;
+            for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(s.view.data()));
+        EXPECT_EQ(frames, 0);
+        if (QString::fromUtf8(c.action) == QLatin1String("Export payroll CSV")) {
+            EXPECT_TRUE(s.shows(QStringLiteral("Payroll CSV saved to ") + QDir::toNativeSeparators(path) + u'.'));
+        }
+    }
+}
+
+// Approving, reopening and exporting a period are pressed, never defaulted into: each dialog
+// opens on Cancel, and Return there sends nothing.
+TEST(PayrollPane, PeriodActionsStartOnCancel) {
+    ShownDesk s(QStringLiteral("2026-11-30"));
+    QTemporaryDir dir;
+    s.files.saveAnswer = dir.filePath("payroll.csv");
+    for (const auto& [opener, action] : {std::pair{"Reopen this pay period", "Reopen payroll"},
+                                         std::pair{"Export payroll CSV\u2026", "Export payroll CSV"}}) {
+        SCOPED_TRACE(action);
+        const int writes = s.count("POST") + s.count("PUT") + s.count("PATCH");
+        ASSERT_TRUE(s.button(QString::fromUtf8(opener)));
+        QTest::mouseClick(s.button(QString::fromUtf8(opener)), Qt::LeftButton);
+        PlazaDialog* confirm = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (confirm = s.dialog<PlazaDialog>()) != nullptr; }));
+        PlazaButton* go = s.button(QString::fromUtf8(action), confirm);
+        ASSERT_TRUE(go);
+        EXPECT_FALSE(go->isDefault());
+        EXPECT_EQ(confirm->focusWidget(), s.button("Cancel", confirm));
+        QTest::keyClick(confirm->focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !s.dialog(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(s.count("POST") + s.count("PUT") + s.count("PATCH"), writes);
+    }
 }
 
 TEST(PayrollPane, GreyedActionsSayWhy) {

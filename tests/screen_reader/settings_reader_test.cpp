@@ -1,5 +1,5 @@
-// The Settings window as a screen reader outside the process reads it: every Tab stop is an
-// element with a name (no unnamed filler), and choosing Dark with the reader's own press
+// The Settings window as a screen reader outside the process reads it: a window named by its
+// title, every Tab stop an element with a name (no unnamed filler), and choosing Dark with the reader's own press
 // leaves the keyboard on Dark.
 #include "reader_fixture.h"
 
@@ -30,6 +30,10 @@ TEST_F(SettingsRead, EveryTabStopIsNamedAndDarkKeepsTheKeyboard) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QString title = window->windowTitle();
+    // The window reads as a window of its own, named by its title (not a filler).
+    ASSERT_TRUE(readUntil([](const PlazaReadElement& t) { return !t.children.isEmpty(); }, title)) << lastTree();
+    EXPECT_EQ(tree.children.first().role.toStdString(), "frame") << lastTree();
+    EXPECT_EQ(tree.children.first().name, title) << lastTree();
 
     // A walk of Tab stops: each one the reader finds focused is named and is no filler.
     QStringList walked;

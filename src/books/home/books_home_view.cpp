@@ -405,6 +405,8 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     });
     m_searchBox->hide();
 
+    // An open menu of the page (the Mercury card's options) is read under the page.
+    plaza::ui::listOpenMenusUnder(staticMetaObject);
     m_token = new QLineEdit(this);
     m_token->setEchoMode(QLineEdit::Password);
     m_token->setPlaceholderText(QStringLiteral("Read-only Mercury API token"));
@@ -434,8 +436,18 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
             QTimer::singleShot(0, this, [this] {
                 // A refused token: back to the field, to correct what was typed.
                 m_mercuryFocus.restore(m_token->isVisible() ? m_token : nullptr);
-                if (m_connecting && !m_model->mercuryError().isEmpty() && m_token->isVisible()) m_token->setFocus(Qt::OtherFocusReason);
+                if (!m_connecting) return;
+                if (!m_model->mercuryError().isEmpty() || m_token->isVisible()) {
+                    if (!m_model->mercuryError().isEmpty() && m_token->isVisible()) m_token->setFocus(Qt::OtherFocusReason);
+                    m_connecting = false;
+                    return;
+                }
+                // Connected: the token field and Connect are gone, and the card is drawn connected
+                // once its status is read; the keyboard goes to the card's options (Qt had handed
+                // it on to whatever came next, up to the sidebar).
+                if (!m_mercuryOptions || !m_mercuryOptions->isVisible()) return;
                 m_connecting = false;
+                m_mercuryOptions->setFocus(Qt::OtherFocusReason);
             });
     });
     connect(m_model, &HomeModel::loadStateChanged, this, [this] {
@@ -481,6 +493,10 @@ void NativeBooksHome::rebuildPage() {
     QWidget* focused = QApplication::focusWidget();
     const bool searchFocused = focused == m_search;
     const bool tokenFocused = focused == m_token;
+    // Any other control of the page that had the keyboard (the Mercury card's options once a
+    // reload redraws the card) has it again, found by its name.
+    const QString focusName =
+        focused && !searchFocused && !tokenFocused && isAncestorOf(focused) ? plaza::ui::focusKey(focused) : QString();
     // A reload keeps the place on the page; another page opens at its top.
     const bool samePage = m_shownPage && *m_shownPage == m_model->page();
     const int scroll = samePage ? m_scroll->verticalScrollBar()->value() : 0;
@@ -510,6 +526,12 @@ void NativeBooksHome::rebuildPage() {
     plaza::ui::chainAfter(m_refresh, page);
     if (searchFocused && m_search->isVisible()) m_search->setFocus();
     if (tokenFocused && m_token->isVisible()) m_token->setFocus();
+    if (!focusName.isEmpty())
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (plaza::ui::focusKey(w) == focusName && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
     m_scroll->verticalScrollBar()->setValue(scroll);
     if (!samePage) {
         // The new page's height is known once it is laid out: open it at its top then too.
@@ -604,12 +626,13 @@ QWidget* NativeBooksHome::mercuryCard() {
         // The menu pops up without a loop of its own (the card may be rebuilt while it shows).
         auto* menu = new QMenu(menuButton);
         menu->setAccessibleName(QStringLiteral("Mercury options"));
+        plaza::ui::styleMenu(menu);
         menu->addAction(QStringLiteral("Refresh from Mercury"), this, [this] { m_model->startMercuryRefresh(); });
         menu->addAction(QStringLiteral("Disconnect Mercury…"), this, [this] { confirmDisconnect(); });
-        connect(menuButton, &QToolButton::clicked, menu, [menuButton, menu] {
-            menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-        });
+        // Inside the window: the button sits at the card's trailing edge.
+        connect(menuButton, &QToolButton::clicked, menu, [menuButton, menu] { plaza::ui::popupBelow(menu, menuButton); });
         head->addWidget(menuButton);
+        m_mercuryOptions = menuButton;
         v->addLayout(head);
 
         // The cash, then the first accounts, each at its whole width: a narrow window moves

@@ -74,6 +74,7 @@ private:
     QLineEdit* m_search;
     PlazaButton* m_clearSearch;
     QLineEdit* m_token;
+    QPointer<QWidget> m_mercuryOptions;  // the connected card's options button
     PlazaBooksRowList* m_transactionList;
     PlazaBooksRowList* m_invoiceList;
     QPointer<PlazaLabel> m_transactionCount;
