@@ -29,6 +29,9 @@ std::optional<PlazaNavItem> PlazaWorkspaceModel::sectionColumnItem() const {
     if (!PlazaPaneLayout::showsSectionColumn(destination)) return std::nullopt;
     const std::optional<PlazaActivePage> active = PlazaShell::active(groups(), destination);
     if (!active || active->item.children().isEmpty()) return std::nullopt;
+    // The company item lists the conversations, which have no column; its own pages have none
+    // either (their tabs are on the page).
+    if (active->item.key == QLatin1String("admin")) return std::nullopt;
     return active->item.pagesShownFor(destination);
 }
 

@@ -2,8 +2,8 @@
 // folds to its rail and the section column steps aside so the page gets the room it needs, and
 // at 1280 × 820 both stand; the user's own choice of the sidebar is never written by the
 // window's size, the toggle reaches the pages again, and the keyboard stays where it was. The
-// company's own pages (Team & access, My account, HR, Portals) are the company item's, with
-// their own section column. And the frame at the smallest window, light and dark.
+// company's own pages (Team & access, My account, HR) highlight the company item, the support
+// board Product Management. And the frame at the smallest window, light and dark.
 #include "shipped_client.h"
 
 #include "app/header_bar.h"
@@ -216,41 +216,41 @@ TEST(ShellRoom, TheKeyboardStaysWhereItWasWhenTheColumnsMakeRoom) {
     EXPECT_EQ(focused->content().title, "CRM");
 }
 
-// Team & access, My account and HR of the company screen, and Portals: the sidebar highlights
-// the company item, and the section column lists the company's areas with the page selected.
-TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndListItsAreas) {
+// Team & access, My account, HR and the thought board of the company screen: the sidebar
+// highlights the company item, which lists only its conversations, so no column stands beside
+// them. The support board (Portals, Websites) is Product Management's, with that item's pages.
+TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndTheSupportBoardProductManagement) {
     Frame f;
     ASSERT_TRUE(f.start());
     f.resize(1280, 820);
-    const QStringList areas{"Team & access", "Connections", "HR", "Websites", "Portals", "My account"};
-    const struct {
-        PlazaDestination destination;
-        const char* page;
-    } cases[] = {
-        {PlazaDestination(PlazaScreen::company, QStringLiteral("Team & access")), "Team & access"},
-        {PlazaDestination(PlazaScreen::company, QStringLiteral("My account")), "My account"},
-        {PlazaDestination(PlazaScreen::company), "My account"},
-        {PlazaDestination(PlazaScreen::company, QStringLiteral("HR")), "HR"},
-        {PlazaDestination(PlazaScreen::portals), "Portals"},
-        {PlazaDestination(PlazaScreen::websites), "Websites"},
-    };
-    for (const auto& c : cases) {
-        f.nav().open(c.destination);
-        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); })) << c.page;
+    auto activeRows = [&] {
         QStringList active;
         for (NativeSidebarRow* row : f.sidebar->rows())
             if (row->content().active) active << row->content().title;
-        EXPECT_EQ(active, QStringList{"Company"}) << c.page;
+        return active;
+    };
+    for (const PlazaDestination& d :
+         {PlazaDestination(PlazaScreen::company, QStringLiteral("Team & access")),
+          PlazaDestination(PlazaScreen::company, QStringLiteral("My account")), PlazaDestination(PlazaScreen::company),
+          PlazaDestination(PlazaScreen::company, QStringLiteral("HR")),
+          PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board"))}) {
+        f.nav().open(d);
+        const std::string what = d.section.value_or(QStringLiteral("(none)")).toStdString();
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return activeRows() == QStringList{"Company"}; }))
+            << what << ": " << activeRows().join(" | ").toStdString();
+        EXPECT_FALSE(f.columnShown()) << what;
+    }
+    for (const PlazaDestination& d : {PlazaDestination(PlazaScreen::portals), PlazaDestination(PlazaScreen::websites)}) {
+        f.nav().open(d);
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+            auto* column = qobject_cast<NativeSectionColumn*>(f.column());
+            return f.columnShown() && column && column->model().item().key == QLatin1String("support");
+        })) << PlazaScreens::rawValue(d.screen).toStdString();
+        EXPECT_EQ(activeRows(), QStringList{"Product Management"});
         auto* column = qobject_cast<NativeSectionColumn*>(f.column());
-        ASSERT_TRUE(column);
         QStringList listed;
-        QString selected;
-        for (const PlazaNavChild& child : column->model().shown()) {
-            listed << child.label;
-            if (child.key == column->model().selectedKey()) selected = child.label;
-        }
-        EXPECT_EQ(listed, areas) << c.page;
-        EXPECT_EQ(selected, c.page);
+        for (const PlazaNavChild& child : column->model().shown()) listed << child.label;
+        EXPECT_EQ(listed, (QStringList{"Maintenance", "All clients"}));
     }
     // The procedures stay the Documents item's page.
     f.nav().open(PlazaDestination(PlazaScreen::company, QStringLiteral("SOPs")));
