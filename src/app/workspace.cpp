@@ -2,6 +2,7 @@
 
 #include "app/sidebar.h"
 
+#include "app/router.h"
 #include "app/section_column.h"
 
 #include "design/components.h"
@@ -238,11 +239,15 @@ void PlazaWorkspace::fitColumns() {
     if (!isVisible()) return;
     const bool column = m_section;
     const int panel = m_quill ? std::max(m_quill->width(), m_quill->sizeHint().width()) : 0;
+    // The room the page states it needs (the host's page, or the workspace's own).
+    const QWidget* page = m_page;
+    if (auto* host = qobject_cast<PlazaScreenHost*>(m_host.data()); host && host->isVisible()) page = host->currentPage();
+    const int room = PlazaPaneLayout::pageRoom(page);
     // Whether an expanded sidebar leaves the page too little room, whatever the user chose,
     // then how the columns stand with the user's choices.
-    nav.setSidebarFoldsForRoom(PlazaPaneLayout::fit(width(), panel, column, false, false).sidebarFolded);
+    nav.setSidebarFoldsForRoom(PlazaPaneLayout::fit(width(), panel, column, false, false, room).sidebarFolded);
     const PlazaPaneLayout::Fit fit =
-        PlazaPaneLayout::fit(width(), panel, column, nav.sidebarCollapsed(), nav.sidebarHeldOpen());
+        PlazaPaneLayout::fit(width(), panel, column, nav.sidebarCollapsed(), nav.sidebarHeldOpen(), room);
     auto* sidebar = qobject_cast<NativePlazaSidebar*>(m_sidebar);
     if (sidebar) sidebar->setListsPages(fit.sectionColumnAside);
     if (!m_section) return;
@@ -266,6 +271,8 @@ void PlazaWorkspace::refreshPage() {
         // The host follows the navigation itself; only the no-access page comes and goes.
         if (!m_host) {
             m_host = m_parts.screenHost(this);
+            if (auto* host = qobject_cast<PlazaScreenHost*>(m_host.data()))
+                connect(host, &PlazaScreenHost::pageChanged, this, &PlazaWorkspace::fitColumns);
             m_host->setMinimumWidth(0);
             m_host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
             m_pageRow->insertWidget(0, m_host, 1);
@@ -309,6 +316,7 @@ void PlazaWorkspace::refreshPage() {
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_page = page;
     m_pageRow->insertWidget(0, page, 1);
+    fitColumns();
 }
 
 void PlazaWorkspace::refreshQuill() {

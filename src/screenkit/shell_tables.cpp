@@ -2,6 +2,9 @@
 
 #include "screenkit/active_page.h"
 
+#include <QVariant>
+#include <algorithm>
+
 namespace {
 QString s(const char* text) { return QString::fromUtf8(text); }
 
@@ -286,16 +289,31 @@ QList<PlazaNavChild> PlazaChatSidebar::projects(const QList<PlazaNavChild>& chil
     return out;
 }
 
-PlazaPaneLayout::Fit PlazaPaneLayout::fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen) {
+PlazaPaneLayout::Fit PlazaPaneLayout::fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen,
+                                          int needed) {
     Fit fit;
+    needed = std::max(needed, kPageRoom);
     const int column = sectionColumn ? kSectionColumnWidth : 0;
     int room = width - (collapsed ? kRailWidth : kSidebarWidth) - column - panel;
-    if (room < kPageRoom && !collapsed && !heldOpen) {
+    if (room < needed && !collapsed && !heldOpen) {
         fit.sidebarFolded = true;
         room += kSidebarWidth - kRailWidth;
     }
-    fit.sectionColumnAside = sectionColumn && room < kPageRoom;
+    fit.sectionColumnAside = sectionColumn && room < needed;
     return fit;
+}
+
+namespace {
+constexpr char kPageRoomProperty[] = "plazaPageRoom";
+}
+
+void PlazaPaneLayout::statePageRoom(QObject* page, int room) {
+    if (page) page->setProperty(kPageRoomProperty, room);
+}
+
+int PlazaPaneLayout::pageRoom(const QObject* page) {
+    const int stated = page ? page->property(kPageRoomProperty).toInt() : 0;
+    return std::max(stated, kPageRoom);
 }
 
 bool PlazaPaneLayout::showsSectionColumn(const PlazaDestination& destination) {

@@ -134,11 +134,12 @@ TEST(ShellRoom, ThePageGetsItsRoomAtTheSmallestWindowAndTheColumnsComeBackAsItGr
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
     EXPECT_FALSE(f.storedChoice());
 
-    // A page without a column keeps the expanded sidebar: 780 is room enough.
+    // A page without a column that needs more than the 780 beside the sidebar keeps the rail.
     f.nav().open(PlazaDestination(PlazaScreen::chat));
-    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
     EXPECT_EQ(f.column(), nullptr);
-    EXPECT_TRUE(f.roomy()) << f.pageWidth();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.pageWidth() == 1000 - NativePlazaSidebar::kRailWidth; }))
+        << f.pageWidth();
+    EXPECT_EQ(f.sidebar->width(), NativePlazaSidebar::kRailWidth);
     f.nav().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Deal")));
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
 
@@ -259,6 +260,54 @@ TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndTheSupportBoardProductM
         return column && column->model().item().key == QLatin1String("docs");
     }));
     EXPECT_TRUE(f.rows().contains("Documents *"));
+}
+
+// The conversations state the room they need, more than 720: at the smallest window the
+// sidebar folds for them too (it stood beside them with 780 for the page), and Calls lays its
+// three columns out so the recents keep their width: callers that show whole at the launch size
+// show whole at 1000 × 600, in light and dark.
+TEST(ShellRoom, TheConversationsFoldTheSidebarByTheRoomTheyNeed) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1000, 600);
+    for (PlazaScreen screen : {PlazaScreen::chat, PlazaScreen::calls, PlazaScreen::mail, PlazaScreen::schedule}) {
+        f.nav().open(PlazaDestination(screen));
+        EXPECT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth)) << PlazaScreens::rawValue(screen).toStdString();
+        EXPECT_FALSE(f.nav().sidebarCollapsed());
+    }
+    // The callers the recents list (a name and its number), as they are cut or whole.
+    auto cutCallers = [&] {
+        QStringList cut, whole;
+        for (PlazaLabel* label : f.workspace->pageArea()->findChildren<PlazaLabel*>()) {
+            if (!label->isVisible() || !label->singleLine()) continue;
+            bool inRecentRow = false;
+            for (QWidget* w = label->parentWidget(); w && !inRecentRow; w = w->parentWidget())
+                inRecentRow = w->objectName().startsWith(QLatin1String("recent-"));
+            if (!inRecentRow) continue;
+            const QString text = label->text();
+            if (text != QLatin1String("Cedar Roofing Co.") && text != QLatin1String("(512) 555-0188") &&
+                text != QLatin1String("(512) 555-0177"))
+                continue;
+            const bool fits = QFontMetricsF(label->font()).horizontalAdvance(text) <= label->contentsRect().width();
+            (fits ? whole : cut) << text;
+        }
+        return std::pair{cut, whole};
+    };
+    f.nav().open(PlazaDestination(PlazaScreen::calls));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return cutCallers().second.size() + cutCallers().first.size() >= 3; }))
+            << scheme.toStdString();
+        plaza::test::settleLayouts(f.c.window());
+        const auto [cut, whole] = cutCallers();
+        EXPECT_TRUE(cut.isEmpty()) << scheme.toStdString() << ": cut " << cut.join(", ").toStdString();
+        EXPECT_TRUE(plaza::test::stickingOut(f.workspace->pageArea()).isEmpty())
+            << plaza::test::stickingOut(f.workspace->pageArea()).join("; ").toStdString();
+    });
+    // Held open by hand, the sidebar stays and the page makes do with what is left.
+    f.toggle()->click();
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    EXPECT_FALSE(f.storedChoice());
 }
 
 // The frame at the smallest window with a page that needs 700 points (it was cut at the right

@@ -316,6 +316,7 @@ TEST(ShellTables, ThePageIsGivenItsRoom) {
         int width, panel;
         bool column, collapsed, heldOpen;
         Fit fit;
+        int room = PlazaPaneLayout::kPageRoom;  // what the page states it needs
     } cases[] = {
         {"1280 with a column", 1280, 0, true, false, false, {false, false}},
         {"1280 without a column", 1280, 0, false, false, false, {false, false}},
@@ -332,9 +333,26 @@ TEST(ShellTables, ThePageIsGivenItsRoom) {
         {"1280 with the agent panel", 1280, panel, true, false, false, {true, true}},
         {"1440 with the agent panel", 1440, panel, true, false, false, {true, false}},
         {"1000 with the panel, no column", 1000, panel, false, false, false, {true, false}},
+        // A page that needs more than 720 folds by what it needs.
+        {"1000, a page of 991 without a column: the rail", 1000, 0, false, false, false, {true, false}, 991},
+        {"1211, a page of 991: 220 + 991 fit", 1211, 0, false, false, false, {false, false}, 991},
+        {"1210, a page of 991: the rail", 1210, 0, false, false, false, {true, false}, 991},
+        {"1280, a page of 991 with a column: the rail, then the column aside", 1280, 0, true, false, false,
+         {true, true}, 991},
+        {"1000, a page of 991 held open", 1000, 0, false, false, true, {false, false}, 991},
+        {"a page that states less than 720 gets 720", 1000, 0, true, false, false, {true, true}, 400},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlazaPaneLayout::fit(c.width, c.panel, c.column, c.collapsed, c.heldOpen), c.fit) << c.what;
+        EXPECT_EQ(PlazaPaneLayout::fit(c.width, c.panel, c.column, c.collapsed, c.heldOpen, c.room), c.fit) << c.what;
+
+    // What a page states, read back (kPageRoom when it states nothing or less).
+    QObject page, quiet;
+    PlazaPaneLayout::statePageRoom(&page, 991);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(&page), 991);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(&quiet), PlazaPaneLayout::kPageRoom);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(nullptr), PlazaPaneLayout::kPageRoom);
+    PlazaPaneLayout::statePageRoom(&page, 100);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(&page), PlazaPaneLayout::kPageRoom);
 }
 
 TEST(ShellActivePage, ActiveItemAndChild) {
