@@ -310,6 +310,60 @@ TEST(ShellRoom, TheConversationsFoldTheSidebarByTheRoomTheyNeed) {
     EXPECT_FALSE(f.storedChoice());
 }
 
+// Whatever has folded, every page of the active item is one press away: at 1000 x 600 the
+// column steps aside and the rail lists Bookkeeping's pages as its own rows, named as the
+// pages, pressed by mouse or reached with Tab from the item's row; the conversations likewise.
+TEST(ShellRoom, EveryPageStaysOnePressAwayWhenTheColumnsFold) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1000, 600);
+    f.nav().open(PlazaDestination(PlazaScreen::owner, QStringLiteral("Dashboard")));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !f.columnShown(); }));
+    auto row = [&](const QString& title) -> NativeSidebarRow* {
+        for (NativeSidebarRow* r : f.sidebar->rows())
+            if (r->content().title == title && r->content().indent) return r;
+        return nullptr;
+    };
+    for (const char* page : {"Transactions", "Invoices", "Reports", "Payments", "All payments", "Payroll"}) {
+        NativeSidebarRow* r = row(QString::fromUtf8(page));
+        ASSERT_TRUE(r) << page << " in " << f.rows().join(" | ").toStdString();
+        EXPECT_EQ(r->accessibleName(), QString::fromUtf8(page));
+        EXPECT_TRUE(r->focusPolicy() & Qt::TabFocus) << page;
+    }
+    // By mouse: the page opens, and the rail still lists the pages with it selected.
+    row(QStringLiteral("All payments"))->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor(
+        [&] { return f.nav().destination() == PlazaDestination(PlazaScreen::payments, QStringLiteral("All payments")); }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return row(QStringLiteral("All payments")) != nullptr; }));
+    EXPECT_TRUE(row(QStringLiteral("All payments"))->content().active);
+    // By keyboard: Tab from the item's row walks its pages.
+    NativeSidebarRow* books = f.c.sidebarRow(QStringLiteral("Bookkeeping"));
+    ASSERT_TRUE(books);
+    books->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* r = qobject_cast<NativeSidebarRow*>(QApplication::focusWidget())) reached << r->content().title;
+    }
+    EXPECT_EQ(reached, (QStringList{"Dashboard", "Transactions", "Invoices"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor(
+        [&] { return f.nav().destination() == PlazaDestination(PlazaScreen::owner, QStringLiteral("Invoices")); }));
+
+    // The conversations, which have no column: the rail lists them beside Company.
+    f.nav().open(PlazaDestination(PlazaScreen::calls));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    for (const char* page : {"Messages", "Calls", "Email", "Calendar"})
+        EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return row(QString::fromUtf8(page)) != nullptr; }))
+            << page << " in " << f.rows().join(" | ").toStdString();
+    // At the launch size the column lists them again and the sidebar only its items.
+    f.resize(1280, 820);
+    f.nav().open(PlazaDestination(PlazaScreen::owner, QStringLiteral("Dashboard")));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+    EXPECT_EQ(row(QStringLiteral("Transactions")), nullptr);
+}
+
 // The frame at the smallest window with a page that needs 700 points (it was cut at the right
 // edge beside the full sidebar and the section column): the rail, no column, the whole page.
 TEST(ShellRoom, FrameAtTheSmallestWindowScreenshot) {
