@@ -35,6 +35,8 @@ public:
         setWindowModality(Qt::WindowModal);
         setWindowTitle(title);
         setFixedWidth(width);
+        // Never taller than the window it stands over: the body scrolls instead.
+        plaza::ui::fitSheetToWindow(this);
         setStyleSheet(fieldStyleSheet());
         onThemeChange(this, [this] { setStyleSheet(fieldStyleSheet()); });
         col = new QVBoxLayout(this);
@@ -320,7 +322,7 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(company ? 140 : 560);
-    scroll->setMinimumHeight(company ? 90 : 500);
+    scroll->setMinimumHeight(company ? 90 : 160);
     styleScrollBars(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
