@@ -8,6 +8,7 @@
 #include "design/components.h"
 #include "screenkit/huddle_engine.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -140,6 +141,14 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
         if (m_invitation) placeInvitation();
     }
     if (m_parts.huddle) connect(m_parts.huddle, &PlazaHuddleEngine::roomIDChanged, this, &PlazaWorkspace::refreshHuddleBar);
+    // Where the keyboard was before it came to the huddle bar (it may go back there on Leave).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!m_huddleBar) return;
+        const bool fromBar = old && m_huddleBar->isAncestorOf(old), toBar = now && m_huddleBar->isAncestorOf(now);
+        if (toBar && old && !fromBar && isAncestorOf(old)) m_beforeHuddle = old;
+        // Pushed off the bar by a control of it that went away or was disabled, not moved by the user.
+        m_pushedFromBar = fromBar && !toBar && (!old->isEnabled() || !old->isVisible()) ? now : nullptr;
+    });
 
     PlazaNavigation& nav = model->navigation();
     connect(&nav, &PlazaNavigation::destinationChanged, this, [this] {
@@ -428,8 +437,26 @@ void PlazaWorkspace::refreshHuddleBar() {
     const bool joined = m_parts.huddle && m_parts.huddle->roomID().has_value();
     if (joined == bool(m_huddleBar)) return;
     if (!joined) {
+        // The keyboard on the bar goes back to the room the page shows (its message field), or
+        // where it was before it came to the bar, not on to the next control of the window.
+        // (Leaving disables the bar's buttons first, which pushes the keyboard on: that counts
+        // as on the bar while it is still where it was pushed.)
+        QWidget* focused = QApplication::focusWidget();
+        const bool onBar = (focused && m_huddleBar->isAncestorOf(focused)) || (m_pushedFromBar && focused == m_pushedFromBar);
+        m_huddleBar->hide();
         m_huddleBar->deleteLater();
         m_huddleBar = nullptr;
+        if (onBar) {
+            QWidget* target = nullptr;
+            if (QWidget* page = pageArea())
+                for (QWidget* w : page->findChildren<QWidget*>())
+                    if (w->property(PlazaHuddleEngine::kReturnFocusProperty).toBool() && w->isVisible() && w->isEnabled())
+                        target = w;
+            if (!target && m_beforeHuddle && m_beforeHuddle->isVisible() && m_beforeHuddle->isEnabled()) target = m_beforeHuddle;
+            if (target) target->setFocus(Qt::OtherFocusReason);
+        }
+        m_beforeHuddle = nullptr;
+        m_pushedFromBar = nullptr;
         return;
     }
     if (!m_parts.huddleBar) return;

@@ -232,6 +232,8 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_timeline->setItemDelegate(m_delegate);
     roomCol->addWidget(m_timeline, 1);
     m_composer = new ChatComposer(*m_model, [this] { pickFiles(); }, m_roomPage);
+    // Leaving the room's huddle from the bar gives the keyboard back to the room.
+    m_composer->field()->setProperty(PlazaHuddleEngine::kReturnFocusProperty, true);
     roomCol->addWidget(m_composer);
     m_pane->addWidget(m_roomPage);
 
