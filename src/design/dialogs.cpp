@@ -226,8 +226,10 @@ private:
         const QSize room(std::max(m_sheet->minimumWidth(), over.width() - 2 * m_margin),
                          std::max(m_sheet->minimumHeight(), over.height() - 2 * m_margin));
         m_sheet->setMaximumSize(room);
-        if (m_sheet->height() > room.height() || m_sheet->width() > room.width())
-            m_sheet->resize(std::min(m_sheet->width(), room.width()), std::min(m_sheet->height(), room.height()));
+        // As large as it asks to be (the toolkit's first size of a window is at most two thirds
+        // of the screen), within the room.
+        const QSize wanted = m_sheet->size().expandedTo(m_sheet->sizeHint()).boundedTo(room);
+        if (wanted != m_sheet->size()) m_sheet->resize(wanted);
         const QSize size = m_sheet->size();
         m_sheet->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
     }
