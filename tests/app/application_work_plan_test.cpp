@@ -191,7 +191,10 @@ TEST(ApplicationWorkPlan, TabsRowsAndRingAtTheLaunchSizeAndTheSmallestWindow) {
         follow->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(inWindow(follow), before) << at;
-        // With the keyboard on a tab, no row of the list reads as focused.
+        // With the keyboard on a tab (back from the list, which made a row current), no row of
+        // the list reads as focused.
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->currentIndex().isValid());
         follow->setFocus(Qt::TabFocusReason);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
         ASSERT_TRUE(a);
