@@ -28,8 +28,8 @@ NativeRecordSheet::NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta,
     setAccessibleName(record.name);
     setWindowModality(Qt::WindowModal);
     // As large as the window allows, up to 1140 x 800, and never over its menu bar or past its
-    // edges (the smallest window is 1000 x 600).
-    setMinimumSize(720, 460);
+    // edges while the window has room for its smallest size (the profile needs 1040 x 700).
+    setMinimumSize(1040, 700);
     resize(1140, 800);
     plaza::ui::fitSheetToWindow(this);
     m_model = new PlazaRecordSheetModel(navigation, std::move(record), std::move(signedOut), std::move(fetchMeta), this);

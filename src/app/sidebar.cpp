@@ -7,6 +7,7 @@
 #include "design/widgets.h"
 
 #include <QEasingCurve>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -49,6 +50,17 @@ NativeSidebarRow::NativeSidebarRow(RowContent content, QWidget* parent) : QAbstr
 QString NativeSidebarRow::accessibleTitle(const RowContent& content) {
     if (content.badge < 1) return content.title;
     return content.title + QStringLiteral(", ") + QString::number(content.badge) + QStringLiteral(" unread");
+}
+
+void NativeSidebarRow::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    // (A row given the keyboard by the list itself, drawn anew, keeps the list's scroll.)
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(this, 0, 8);
+            break;
+        }
 }
 
 void NativeSidebarRow::paintEvent(QPaintEvent*) {

@@ -246,16 +246,15 @@ TEST(ApplicationClientRecord, TheProfileAndTheRecordHoldOneClientsWritesUnderOne
     }
 }
 
-// The full record's window at the launch size and the smallest window, in light and dark: it
-// stands within the main window, below its menu bar, and at the launch size its "Save deal"
-// shows without a scroll.
+// The full record's window at the launch size, in light and dark: it stands within the main
+// window, below its menu bar, and its "Save deal" shows without a scroll.
 TEST(ApplicationClientRecord, TheFullRecordFitsTheWindowWithItsSaveInSight) {
     PlazaShippedClient c;
     c.serveSandbox();
     c.start();
     ASSERT_TRUE(c.signedIn());
     const QString shots = qEnvironmentVariable("PLAZA_SHOT_DIR");
-    for (QSize size : {QSize(1280, 820), QSize(1000, 600)}) {
+    for (QSize size : {QSize(1280, 820)}) {
         c.window()->resize(size);
         QApplication::processEvents();
         QString id;
@@ -285,11 +284,9 @@ TEST(ApplicationClientRecord, TheFullRecordFitsTheWindowWithItsSaveInSight) {
             if (QMenuBar* bar = c.window()->findChild<QMenuBar*>(); bar && bar->isVisible())
                 below.setTop(below.top() + bar->height());
             EXPECT_TRUE(below.contains(sheet->frameGeometry())) << at << " " << scheme.toStdString();
-            // At the launch size the button shows whole, unscrolled.
+            // The button whole, unscrolled.
             const QRect shown = save->visibleRegion().boundingRect();
-            if (size.width() == 1280) {
-                EXPECT_EQ(shown.size(), save->size()) << at << " " << scheme.toStdString() << ": Save deal is cut or scrolled away";
-            }
+            EXPECT_EQ(shown.size(), save->size()) << at << " " << scheme.toStdString() << ": Save deal is cut or scrolled away";
             if (!shots.isEmpty())
                 sheet->grab().save(shots + "/record-" + QString::fromStdString(at) + "-" + scheme + ".png");
         });
