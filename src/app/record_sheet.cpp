@@ -1,4 +1,5 @@
 #include "app/record_sheet.h"
+#include "design/dialogs.h"
 
 #include "api/errors.h"
 #include "screenkit/placeholder_screen.h"
@@ -26,8 +27,11 @@ NativeRecordSheet::NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta,
     setWindowTitle(record.name);
     setAccessibleName(record.name);
     setWindowModality(Qt::WindowModal);
+    // As large as the window allows, up to 1140 x 800, and never over its menu bar or past its
+    // edges while the window has room for its smallest size (the profile needs 1040 x 700).
     setMinimumSize(1040, 700);
     resize(1140, 800);
+    plaza::ui::fitSheetToWindow(this);
     m_model = new PlazaRecordSheetModel(navigation, std::move(record), std::move(signedOut), std::move(fetchMeta), this);
     connect(m_model, &PlazaRecordSheetModel::recordChanged, this, &NativeRecordSheet::recordChanged);
     connect(m_model, &PlazaRecordSheetModel::fullChanged, this, &NativeRecordSheet::showState);

@@ -182,6 +182,7 @@ void PlazaScreenHost::refresh() {
         m_page = nullptr;
         m_hasPage = false;
         m_route = PlazaRoute{};
+        emit pageChanged();
         return;
     }
     const PlazaRoute next = PlazaRouting::route(destination, m_navigation.openCount(), m_navigation.chatGeneration());
@@ -206,6 +207,7 @@ void PlazaScreenHost::refresh() {
     page->show();
     m_page = page;
     m_hasPage = true;
+    emit pageChanged();
     // The keyboard follows the user to the new page: its first control takes the focus, unless
     // the page put it somewhere itself (the old page's focus went to the next control of the
     // window, the sidebar, as the page was hidden). Once the page has laid itself out.

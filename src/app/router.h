@@ -56,6 +56,10 @@ public:
     // Brings the page in line with the navigation state (called on every change).
     void refresh();
 
+signals:
+    // A new page was built (or the last one removed): the room it states may differ.
+    void pageChanged();
+
 protected:
     void setFactory(PageFactory factory) { m_factory = std::move(factory); }
     PlazaNavigation& m_navigation;

@@ -7,6 +7,7 @@
 #include "design/widgets.h"
 
 #include <QEasingCurve>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -51,6 +52,17 @@ QString NativeSidebarRow::accessibleTitle(const RowContent& content) {
     return content.title + QStringLiteral(", ") + QString::number(content.badge) + QStringLiteral(" unread");
 }
 
+void NativeSidebarRow::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    // (A row given the keyboard by the list itself, drawn anew, keeps the list's scroll.)
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason) return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(this, 0, 8);
+            break;
+        }
+}
+
 void NativeSidebarRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -60,6 +72,9 @@ void NativeSidebarRow::paintEvent(QPaintEvent*) {
     if (m_content.active) p.fillPath(shape, color(PlazaTokens::sidebarPrimary));
     else if (underMouse()) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
     if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 7);
+    // On the rail a page of the item above is marked by a short line at its left.
+    if (m_content.collapsed && m_content.indent && !m_content.active)
+        p.fillRect(QRectF(1, 7, 2, height() - 14), color(PlazaTokens::sidebarBorder));
 
     const QColor iconColor = color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary);
     const QColor textColor = color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarForeground);
@@ -203,7 +218,9 @@ void NativePlazaSidebar::rebuild() {
     const bool collapsed = m_navigation.sidebarRail();
     const PlazaDestination destination = m_navigation.destination();
     const auto active = PlazaShell::active(m_groups, destination);
-    const bool pagesInSidebar = !collapsed && (m_listsPages || !PlazaPaneLayout::showsSectionColumn(destination));
+    // The active item's pages are listed here while no column lists them, on the rail too (as
+    // its symbols, named as the pages), so every page stays one press away whatever has folded.
+    const bool pagesInSidebar = m_listsPages || !PlazaPaneLayout::showsSectionColumn(destination);
 
     auto* list = new QWidget;
     list->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -239,7 +256,7 @@ void NativePlazaSidebar::rebuild() {
             // The pages of the group the destination's page belongs to.
             for (const auto& child : item.pagesShownFor(destination).children()) {
                 const bool childActive = activeChild && activeChild->key == child.key;
-                NativeSidebarRow::RowContent childSpec{child.label, child.symbol, childActive, false,
+                NativeSidebarRow::RowContent childSpec{child.label, child.symbol, childActive, collapsed,
                                                  badgeFor(child.key, childActive, false, m_unread), true, false};
                 auto* childRow = new NativeSidebarRow(childSpec, list);
                 childRow->setProperty("plazaNavKey", child.key);

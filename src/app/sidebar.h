@@ -36,6 +36,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // A row the keyboard reaches from outside the list (Tab from the page) scrolls into sight.
+    void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
 

@@ -2,11 +2,13 @@
 
 #include "app/sidebar.h"
 
+#include "app/router.h"
 #include "app/section_column.h"
 
 #include "design/components.h"
 #include "screenkit/huddle_engine.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -29,6 +31,9 @@ std::optional<PlazaNavItem> PlazaWorkspaceModel::sectionColumnItem() const {
     if (!PlazaPaneLayout::showsSectionColumn(destination)) return std::nullopt;
     const std::optional<PlazaActivePage> active = PlazaShell::active(groups(), destination);
     if (!active || active->item.children().isEmpty()) return std::nullopt;
+    // The company item lists the conversations, which have no column; its own pages have none
+    // either (their tabs are on the page).
+    if (active->item.key == QLatin1String("admin")) return std::nullopt;
     return active->item.pagesShownFor(destination);
 }
 
@@ -136,6 +141,14 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
         if (m_invitation) placeInvitation();
     }
     if (m_parts.huddle) connect(m_parts.huddle, &PlazaHuddleEngine::roomIDChanged, this, &PlazaWorkspace::refreshHuddleBar);
+    // Where the keyboard was before it came to the huddle bar (it may go back there on Leave).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!m_huddleBar) return;
+        const bool fromBar = old && m_huddleBar->isAncestorOf(old), toBar = now && m_huddleBar->isAncestorOf(now);
+        if (toBar && old && !fromBar && isAncestorOf(old)) m_beforeHuddle = old;
+        // Pushed off the bar by a control of it that went away or was disabled, not moved by the user.
+        m_pushedFromBar = fromBar && !toBar && (!old->isEnabled() || !old->isVisible()) ? now : nullptr;
+    });
 
     PlazaNavigation& nav = model->navigation();
     connect(&nav, &PlazaNavigation::destinationChanged, this, [this] {
@@ -235,11 +248,15 @@ void PlazaWorkspace::fitColumns() {
     if (!isVisible()) return;
     const bool column = m_section;
     const int panel = m_quill ? std::max(m_quill->width(), m_quill->sizeHint().width()) : 0;
+    // The room the page states it needs (the host's page, or the workspace's own).
+    const QWidget* page = m_page;
+    if (auto* host = qobject_cast<PlazaScreenHost*>(m_host.data()); host && host->isVisible()) page = host->currentPage();
+    const int room = PlazaPaneLayout::pageRoom(page);
     // Whether an expanded sidebar leaves the page too little room, whatever the user chose,
     // then how the columns stand with the user's choices.
-    nav.setSidebarFoldsForRoom(PlazaPaneLayout::fit(width(), panel, column, false, false).sidebarFolded);
+    nav.setSidebarFoldsForRoom(PlazaPaneLayout::fit(width(), panel, column, false, false, room).sidebarFolded);
     const PlazaPaneLayout::Fit fit =
-        PlazaPaneLayout::fit(width(), panel, column, nav.sidebarCollapsed(), nav.sidebarHeldOpen());
+        PlazaPaneLayout::fit(width(), panel, column, nav.sidebarCollapsed(), nav.sidebarHeldOpen(), room);
     auto* sidebar = qobject_cast<NativePlazaSidebar*>(m_sidebar);
     if (sidebar) sidebar->setListsPages(fit.sectionColumnAside);
     if (!m_section) return;
@@ -263,6 +280,8 @@ void PlazaWorkspace::refreshPage() {
         // The host follows the navigation itself; only the no-access page comes and goes.
         if (!m_host) {
             m_host = m_parts.screenHost(this);
+            if (auto* host = qobject_cast<PlazaScreenHost*>(m_host.data()))
+                connect(host, &PlazaScreenHost::pageChanged, this, &PlazaWorkspace::fitColumns);
             m_host->setMinimumWidth(0);
             m_host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
             m_pageRow->insertWidget(0, m_host, 1);
@@ -306,6 +325,7 @@ void PlazaWorkspace::refreshPage() {
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_page = page;
     m_pageRow->insertWidget(0, page, 1);
+    fitColumns();
 }
 
 void PlazaWorkspace::refreshQuill() {
@@ -417,8 +437,26 @@ void PlazaWorkspace::refreshHuddleBar() {
     const bool joined = m_parts.huddle && m_parts.huddle->roomID().has_value();
     if (joined == bool(m_huddleBar)) return;
     if (!joined) {
+        // The keyboard on the bar goes back to the room the page shows (its message field), or
+        // where it was before it came to the bar, not on to the next control of the window.
+        // (Leaving disables the bar's buttons first, which pushes the keyboard on: that counts
+        // as on the bar while it is still where it was pushed.)
+        QWidget* focused = QApplication::focusWidget();
+        const bool onBar = (focused && m_huddleBar->isAncestorOf(focused)) || (m_pushedFromBar && focused == m_pushedFromBar);
+        m_huddleBar->hide();
         m_huddleBar->deleteLater();
         m_huddleBar = nullptr;
+        if (onBar) {
+            QWidget* target = nullptr;
+            if (QWidget* page = pageArea())
+                for (QWidget* w : page->findChildren<QWidget*>())
+                    if (w->property(PlazaHuddleEngine::kReturnFocusProperty).toBool() && w->isVisible() && w->isEnabled())
+                        target = w;
+            if (!target && m_beforeHuddle && m_beforeHuddle->isVisible() && m_beforeHuddle->isEnabled()) target = m_beforeHuddle;
+            if (target) target->setFocus(Qt::OtherFocusReason);
+        }
+        m_beforeHuddle = nullptr;
+        m_pushedFromBar = nullptr;
         return;
     }
     if (!m_parts.huddleBar) return;

@@ -168,6 +168,8 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QDialog> m_recordSheet;
     QPointer<QWidget> m_huddleBar;
+    QPointer<QWidget> m_beforeHuddle;
+    QPointer<QWidget> m_pushedFromBar;
     QPointer<QWidget> m_invitation;
     QString m_recordSheetID;
 };

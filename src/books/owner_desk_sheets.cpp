@@ -35,6 +35,8 @@ public:
         setWindowModality(Qt::WindowModal);
         setWindowTitle(title);
         setFixedWidth(width);
+        // Never taller than the window it stands over: the body scrolls instead.
+        plaza::ui::fitSheetToWindow(this);
         setStyleSheet(fieldStyleSheet());
         onThemeChange(this, [this] { setStyleSheet(fieldStyleSheet()); });
         col = new QVBoxLayout(this);
@@ -308,6 +310,20 @@ private:
     QHash<QString, PlazaLabel*> amounts;
 };
 
+// The body of a bill or invoice sheet: as tall as `preferred` where the window has room, down
+// to its minimum where it has not (the sheet fits its window; the body scrolls).
+class SheetBody : public QScrollArea {
+public:
+    SheetBody(int preferred, QWidget* parent) : QScrollArea(parent), m_preferred(preferred) {}
+    QSize sizeHint() const override {
+        const QSize own = QScrollArea::sizeHint();
+        return m_preferred > 0 ? QSize(own.width(), m_preferred) : own;
+    }
+
+private:
+    int m_preferred;
+};
+
 QDialog* bookFormSheet(Model& m, QWidget* parent) {
     const Model::BookForm form = *m.bookForm;
     const bool company = form == Model::BookForm::company;
@@ -315,12 +331,12 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
     auto* s = new OwnerSheet(m, parent, company ? 520 : 720,
                              company ? QStringLiteral("Set legal business name")
                                      : bill ? QStringLiteral("Record a vendor bill") : QStringLiteral("Create a customer invoice"));
-    auto* scroll = new QScrollArea(s);
+    auto* scroll = new SheetBody(company ? 0 : 500, s);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(company ? 140 : 560);
-    scroll->setMinimumHeight(company ? 90 : 500);
+    scroll->setMinimumHeight(company ? 90 : 160);
     styleScrollBars(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);

@@ -274,7 +274,7 @@ void NativePhonePane::layoutColumns() {
     if (w >= kSideBySide) m_cardAlone = false;
     const bool cardAlone = !sideBySide && m_cardAlone && hasCurrent;
     if (sideBySide) {
-        m_left->setFixedWidth(w >= 700 ? 340 : w >= 620 ? w - 360 : 260);
+        m_left->setFixedWidth(w >= kWhole ? 340 : w >= 620 ? w - 360 : 260);
     } else {
         m_left->setMinimumWidth(0);
         m_left->setMaximumWidth(QWIDGETSIZE_MAX);

@@ -7,6 +7,7 @@
 #include "design/icons.h"
 #include "design/pane_parts.h"
 #include "design/widgets.h"
+#include "screenkit/shell_tables.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,11 +31,13 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
     // Its open menus (Show) are read under the page.
     plaza::ui::listOpenMenusUnder(staticMetaObject);
     setAccessibleName(QStringLiteral("Calls"));
+    // The call book, the recents and the card side by side, whole.
+    PlazaPaneLayout::statePageRoom(this, kRoom);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     auto* bookGround = new Fill(PlazaTokens::card, this);
-    bookGround->setFixedWidth(290);
+    bookGround->setFixedWidth(kBookWidth);
     m_bookGround = bookGround;
     auto* bookLayout = new QVBoxLayout(bookGround);
     bookLayout->setContentsMargins(0, 0, 0, 0);
@@ -63,8 +66,12 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
 }
 
 int NativeCallsView::bookWidth(int width) {
-    if (width - 1 - NativePhonePane::kSideBySide >= 290) return 290;
-    return std::max(200, width - 1 - NativePhonePane::kSideBySide);
+    // The recents keep their 340 beside the card while the book can give way down to 200; only
+    // then does the pane narrow, to its side-by-side 540.
+    const int besideWhole = width - 1 - NativePhonePane::kWhole;
+    if (besideWhole >= kBookWidth) return kBookWidth;
+    if (besideWhole >= kBookLeast) return besideWhole;
+    return std::clamp(width - 1 - NativePhonePane::kSideBySide, kBookLeast, kBookWidth);
 }
 
 void NativeCallsView::resizeEvent(QResizeEvent* event) {

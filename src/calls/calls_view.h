@@ -139,6 +139,8 @@ public:
     void toggleCallingLine();
     // Below this width the recents and the card take the pane one at a time.
     static constexpr int kSideBySide = 540;
+    // From this width the recents have their whole 340 beside a card of 360.
+    static constexpr int kWhole = 700;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -235,9 +237,13 @@ public:
     QWidget* textsPane() const { return m_texts; }
     // The Show menu's button of the pane showing.
     QToolButton* filterButton() const;
-    // The call book's width for a page `width` wide: 290 while the phone pane keeps 540 beside
-    // it, narrower (down to 200) on a narrow page.
+    // The call book's width for a page `width` wide: 290 while the phone pane keeps its whole
+    // 700 beside it, then narrower (down to 200) so the recents keep theirs; on a narrower page
+    // 290 again while the pane keeps 540, narrowing down to 200.
     static int bookWidth(int width);
+    static constexpr int kBookWidth = 290, kBookLeast = 200;
+    // The width the page states it needs: the book, its divider and the whole phone pane.
+    static constexpr int kRoom = kBookWidth + 1 + NativePhonePane::kWhole;
 
 signals:
     void tabChanged(const QString& tab);

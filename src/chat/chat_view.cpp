@@ -1,4 +1,5 @@
 #include "chat/chat_view.h"
+#include "screenkit/shell_tables.h"
 
 #include "api/rooms.h"
 #include "chat/chat_media.h"
@@ -87,6 +88,8 @@ ChatVideoFactory chatVideoBackend() {
 
 NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)) {
+    // The conversation list (270) and a timeline of 600 beside it.
+    PlazaPaneLayout::statePageRoom(this, 270 + 600);
     setAcceptDrops(true);
     PlazaChatModel::Hooks hooks{m_services.signedOut, m_services.canMarkRead, m_services.takeDraft, m_services.takeSearch,
                                 m_services.openAgent, m_services.allowAlerts};
@@ -229,6 +232,8 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_timeline->setItemDelegate(m_delegate);
     roomCol->addWidget(m_timeline, 1);
     m_composer = new ChatComposer(*m_model, [this] { pickFiles(); }, m_roomPage);
+    // Leaving the room's huddle from the bar gives the keyboard back to the room.
+    m_composer->field()->setProperty(PlazaHuddleEngine::kReturnFocusProperty, true);
     roomCol->addWidget(m_composer);
     m_pane->addWidget(m_roomPage);
 

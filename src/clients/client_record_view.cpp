@@ -183,8 +183,9 @@ void NativeClientDetailView::rebuild() {
     if (!m_model->held().isEmpty()) m_column->addWidget(unclearRow());
     if (!m_model->writeNotice().isEmpty()) m_column->addWidget(writeNoticeRow());
     if (!m_model->actionError().isEmpty()) m_column->addWidget(actionErrorRow());
-    if (p.suggestions && !p.suggestions->isEmpty() && p.record.can_edit) m_column->addWidget(suggestionsCard(p));
+    // The deal under the header, its Save in sight at the launch size; the suggestions after it.
     m_column->addWidget(dealCard(p));
+    if (p.suggestions && !p.suggestions->isEmpty() && p.record.can_edit) m_column->addWidget(suggestionsCard(p));
     m_column->addWidget(detailsCard(p));
     m_column->addWidget(customFieldsCard(p));
     m_column->addWidget(contactsCard(p));

@@ -10,8 +10,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 PlazaDialog::PlazaDialog(const QString& title, const QString& message, const QIcon& icon, QWidget* parent)
@@ -185,4 +187,60 @@ void PlazaWaitingPrompt::close() {
 
 NativeAuth::PromptFactory PlazaWaitingPrompt::factory() {
     return [](QWidget* window) -> std::unique_ptr<NativeAuthPrompt> { return std::make_unique<PlazaWaitingPrompt>(window); };
+}
+
+namespace {
+
+class SheetFit : public QObject {
+public:
+    SheetFit(QDialog* sheet, int margin) : QObject(sheet), m_sheet(sheet), m_margin(margin) {
+        sheet->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_sheet && event->type() == QEvent::Show) {
+            follow();
+            fit();
+        } else if (watched == m_window && event->type() == QEvent::Resize && m_sheet->isVisible()) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    // The window the sheet stands over (its parent's), watched for its size.
+    void follow() {
+        QWidget* window = m_sheet->parentWidget() ? m_sheet->parentWidget()->window() : nullptr;
+        if (window == m_window) return;
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = window;
+        if (m_window) m_window->installEventFilter(this);
+    }
+
+    void fit() {
+        if (!m_window) return;
+        // The window's own area below its menu bar, which the sheet leaves in sight.
+        QRect over = m_window->geometry();
+        if (auto* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); bar && bar->isVisible())
+            over.setTop(over.top() + bar->height());
+        const QSize room(std::max(m_sheet->minimumWidth(), over.width() - 2 * m_margin),
+                         std::max(m_sheet->minimumHeight(), over.height() - 2 * m_margin));
+        m_sheet->setMaximumSize(room);
+        // As large as it asks to be (the toolkit's first size of a window is at most two thirds
+        // of the screen), within the room.
+        const QSize wanted = m_sheet->size().expandedTo(m_sheet->sizeHint()).boundedTo(room);
+        if (wanted != m_sheet->size()) m_sheet->resize(wanted);
+        const QSize size = m_sheet->size();
+        m_sheet->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+    }
+
+    QDialog* m_sheet;
+    QPointer<QWidget> m_window;
+    int m_margin;
+};
+
+}  // namespace
+
+void plaza::ui::fitSheetToWindow(QDialog* sheet, int margin) {
+    if (sheet) new SheetFit(sheet, margin);
 }

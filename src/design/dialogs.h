@@ -86,3 +86,11 @@ private:
     QPointer<QWidget> m_window;
     QPointer<PlazaDialog> m_dialog;
 };
+
+namespace plaza::ui {
+// A sheet over a window never stands taller or wider than the window (the smallest is
+// 1000 x 600): its largest size follows the window's, less `margin` on each side, whenever it
+// shows and whenever the window's size changes, and it stands over the window's middle. What
+// it holds must be able to shrink (a scroll area for its body).
+void fitSheetToWindow(QDialog* sheet, int margin = 12);
+}  // namespace plaza::ui

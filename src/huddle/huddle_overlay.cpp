@@ -172,11 +172,7 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this);
     m_count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // on the room name's line
     controls->addWidget(m_count);
-    m_notice = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, this);
-    m_notice->setWordWrap(true);
-    m_notice->setMaximumHeight(QFontMetrics(PlazaTokens::Typeface::small()).lineSpacing() * 2 + 2);
-    controls->addWidget(m_notice, 1);
-    controls->addStretch(0);
+    controls->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_mute = new PlazaButton(QStringLiteral("Mute"), small(PlazaButtonStyle::Variant::outline), this);
@@ -186,6 +182,12 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     for (PlazaButton* b : {m_mute, m_camera, m_screen, m_leave}) buttons->addWidget(b);
     controls->addLayout(buttons);
     column->addLayout(controls);
+    // The notice on a line of its own under the controls, as many lines as it needs: beside
+    // the buttons a narrow window cut it ("… enable it in" at 1000 x 600).
+    m_notice = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, this);
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(16 + 20 + 12, 0, 16, 10);
+    column->addWidget(m_notice);
 
     QPointer<NativeHuddle> engineGuard(&engine);
     connect(m_mute, &QPushButton::clicked, this, [engineGuard] {

@@ -1,4 +1,5 @@
 #include "mailbox/mailbox_view.h"
+#include "screenkit/shell_tables.h"
 
 #include "api/mail.h"
 #include "design/components.h"
@@ -223,6 +224,8 @@ NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services servic
     : QWidget(parent), m_model(new PlazaMailboxModel(api, services, std::move(signedOut), this)),
       m_askKeeper(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     setAccessibleName(QStringLiteral("Email"));
+    // The folder rail, the widest thread list and a reader of 520 beside them.
+    PlazaPaneLayout::statePageRoom(this, 56 + 360 + 520);
     setAutoFillBackground(false);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

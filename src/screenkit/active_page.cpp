@@ -32,6 +32,13 @@ std::optional<PlazaActivePage> PlazaShell::active(const QList<PlazaNavGroup>& gr
         for (const auto& item : g.items)
             for (const auto& c : item.children())
                 if (childMatches(c, destination)) return PlazaActivePage{g, item, c};
+    // The company's own pages (Team & access, My account, HR ...) that no item lists are the
+    // company item's, although it lists only the conversations and the Documents item counts on
+    // the company screen for its procedures.
+    if (destination.screen == PlazaScreen::company)
+        for (const auto& g : groups)
+            for (const auto& item : g.items)
+                if (item.key == QLatin1String("admin")) return PlazaActivePage{g, item, std::nullopt};
     for (const auto& g : groups)
         for (const auto& item : g.items)
             if (item.screens.contains(destination.screen)) return PlazaActivePage{g, item, std::nullopt};

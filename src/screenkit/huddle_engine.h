@@ -19,6 +19,10 @@ public:
     using QObject::QObject;
     ~PlazaHuddleEngine() override = default;
 
+    // The property a page sets on the control the keyboard goes back to when the user leaves a
+    // huddle from the bar (the room's message field), when what had it before is gone.
+    static constexpr char kReturnFocusProperty[] = "plazaHuddleReturnFocus";
+
     // The room whose huddle this application has joined; none when none.
     const std::optional<QString>& roomID() const { return m_roomID; }
     // The huddles the user may see (the background loop refreshes them).

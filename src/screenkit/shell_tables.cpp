@@ -2,6 +2,9 @@
 
 #include "screenkit/active_page.h"
 
+#include <QVariant>
+#include <algorithm>
+
 namespace {
 QString s(const char* text) { return QString::fromUtf8(text); }
 
@@ -17,7 +20,8 @@ QList<SidebarRow> sidebarRows() {
     return {
         {"sales", "CRM", "person.2", {PlazaScreen::sales, s("Lead Generation")}, {PlazaScreen::sales}},
         {"workplan", "Work plan", "phone.arrow.up.right", {PlazaScreen::workPlan}, {PlazaScreen::workPlan}},
-        {"support", "Product Management", "shippingbox", {PlazaScreen::support, s("Maintenance")}, {PlazaScreen::support}},
+        {"support", "Product Management", "shippingbox", {PlazaScreen::support, s("Maintenance")},
+         {PlazaScreen::support, PlazaScreen::websites, PlazaScreen::portals}},
         {"docs", "Documents", "doc.text", {PlazaScreen::documents, s("Worksheets")},
          {PlazaScreen::documents, PlazaScreen::company}},
         {"brevane", "Brevane", "paintpalette", {PlazaScreen::brevane}, {PlazaScreen::brevane}},
@@ -77,8 +81,7 @@ const QHash<QString, QList<PlazaShell::PageRow>>& PlazaShell::sectionBoards() {
           {s("Work orders"), s("arrow.up.arrow.down")},
           {s("Cancellations"), s("xmark.octagon")},
           {s("Agreements"), s("signature")},
-          {s("SOPs"), s("book")},
-          {s("Thought board"), s("lightbulb")}}},
+          {s("SOPs"), s("book")}}},
         {s("finance"),
          {{s("Dashboard"), s("chart.bar.xaxis")},
           {s("Transactions"), s("list.bullet.rectangle.portrait")},
@@ -216,7 +219,7 @@ QList<PlazaNavChildGroup> PlazaShell::children(const QString& key, PlazaScreen s
             else if (label == QLatin1String("Payments") || label == QLatin1String("All payments"))
                 target = PlazaScreen::payments;
             if (label == QLatin1String("Payments")) section = s("Overview");
-        } else if (key == QLatin1String("docs") && (label == QLatin1String("SOPs") || label == QLatin1String("Thought board"))) {
+        } else if (key == QLatin1String("docs") && label == QLatin1String("SOPs")) {
             target = PlazaScreen::company;
         }
         PlazaNavChild child{key + QLatin1Char(':') + label, label, symbol, PlazaDestination(target, section)};
@@ -242,9 +245,9 @@ QList<PlazaNavGroup> PlazaShell::navGroups(const PlazaAccess& access) {
                         children(s(row.key), row.destination.screen, access)});
     }
     {
-        // The company item: the conversations (Messages, Calls, Email, Calendar), and in a
-        // group of their own the administration areas that no other item lists as its page
-        // (Team & access, My account, Portals, ...), so that each of them is the company's.
+        // The company item: the conversations (Messages, Calls, Email, Calendar) and nothing
+        // else. The administration areas are reached from the palette and the company's own
+        // screens; the item is still the active one on those (PlazaShell::active).
         const QList<PlazaNavItem> comms = communications(access);
         PlazaNavItem company{s("admin"), s("Company"), s("building.2"), comms.first().destination, {}, {}};
         PlazaNavChildGroup pages;
@@ -252,17 +255,7 @@ QList<PlazaNavGroup> PlazaShell::navGroups(const PlazaAccess& access) {
             company.screens |= c.screens;
             pages.items.push_back({s("admin:") + c.key, c.label, c.symbol, c.destination});
         }
-        PlazaNavChildGroup areas;
-        for (const auto& a : adminAreas(access)) {
-            bool listed = false;
-            for (const auto& row : rows)
-                for (const auto& c : row.children()) listed = listed || PlazaShell::childMatches(c, a.destination);
-            if (listed) continue;
-            company.screens.insert(a.destination.screen);
-            areas.items.push_back({s("admin:") + a.key, a.label, a.symbol, a.destination});
-        }
         company.childGroups = {pages};
-        if (!areas.items.isEmpty()) company.childGroups.push_back(areas);
         items.push_back(company);
     }
     items += rows;
@@ -296,16 +289,31 @@ QList<PlazaNavChild> PlazaChatSidebar::projects(const QList<PlazaNavChild>& chil
     return out;
 }
 
-PlazaPaneLayout::Fit PlazaPaneLayout::fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen) {
+PlazaPaneLayout::Fit PlazaPaneLayout::fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen,
+                                          int needed) {
     Fit fit;
+    needed = std::max(needed, kPageRoom);
     const int column = sectionColumn ? kSectionColumnWidth : 0;
     int room = width - (collapsed ? kRailWidth : kSidebarWidth) - column - panel;
-    if (room < kPageRoom && !collapsed && !heldOpen) {
+    if (room < needed && !collapsed && !heldOpen) {
         fit.sidebarFolded = true;
         room += kSidebarWidth - kRailWidth;
     }
-    fit.sectionColumnAside = sectionColumn && room < kPageRoom;
+    fit.sectionColumnAside = sectionColumn && room < needed;
     return fit;
+}
+
+namespace {
+constexpr char kPageRoomProperty[] = "plazaPageRoom";
+}
+
+void PlazaPaneLayout::statePageRoom(QObject* page, int room) {
+    if (page) page->setProperty(kPageRoomProperty, room);
+}
+
+int PlazaPaneLayout::pageRoom(const QObject* page) {
+    const int stated = page ? page->property(kPageRoomProperty).toInt() : 0;
+    return std::max(stated, kPageRoom);
 }
 
 bool PlazaPaneLayout::showsSectionColumn(const PlazaDestination& destination) {

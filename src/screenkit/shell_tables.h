@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -122,11 +123,18 @@ struct Fit {
     bool sectionColumnAside = false;
     bool operator==(const Fit&) const = default;
 };
-// The one rule of the page's room: while the page would get less than kPageRoom, first the
+// The one rule of the page's room: while the page would get less than `room` (the width the
+// page states it needs, kPageRoom unless it states more), first the
 // sidebar folds to its rail, then the section column steps aside; as the window grows they
 // come back in the reverse order. `width` is the workspace's, `panel` the width of the agent
 // panel beside the page (0 while it is closed), `sectionColumn` whether the destination has a
 // section column, `collapsed` the user's own choice of the rail, `heldOpen` whether the user
 // asked for the sidebar at this width (then it does not fold and the column steps aside).
-Fit fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen);
+Fit fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen, int room = kPageRoom);
+
+// A page states the width it needs to show its columns whole (Calls' call book, recents and
+// card side by side); the workspace folds the columns beside it by that. A page that states
+// nothing, or less than kPageRoom, gets kPageRoom.
+void statePageRoom(QObject* page, int room);
+int pageRoom(const QObject* page);
 }

@@ -6,6 +6,7 @@
 #include "platform/desktop_seams.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include "design/grid_layout.h"
 
 #include <QGridLayout>
@@ -29,7 +30,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setToolTip(QStringLiteral("Open the ") + label + QStringLiteral(" view"));
-        setFixedSize(134, 66);
+        // One line, the count before its label: the tiles leave the list and the detail the page.
+        setFixedSize(134, 40);
     }
     void set(qint64 count, bool selected) {
         m_count = count;
@@ -48,12 +50,17 @@ protected:
         p.setBrush(resolved(PlazaVisualStyle::surface));
         p.drawRoundedRect(r, 14, 14);
         if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 14);
-        p.setFont(PlazaTokens::Typeface::system(20, QFont::Bold));
+        const QFont countFont = PlazaTokens::Typeface::system(16, QFont::Bold);
+        const QString count = QString::number(m_count);
+        const qreal countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
+        p.setFont(countFont);
         p.setPen(resolved(m_color));
-        p.drawText(QRectF(12, 10, width() - 24, 26), Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_count));
+        p.drawText(QRectF(12, 0, countWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, count);
         p.setFont(PlazaTokens::Typeface::small());
         p.setPen(resolved(PlazaVisualStyle::muted));
-        p.drawText(QRectF(12, 38, width() - 24, 18), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        const QRectF label(12 + countWidth + 6, 0, std::max<qreal>(0, width() - 24 - countWidth - 6), height());
+        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(m_label, Qt::ElideRight, label.width()));
     }
 
 private:
@@ -217,7 +224,9 @@ void NativeSupportView::buildWork() {
 
     // Pulse
     auto* pulse = new QHBoxLayout;
-    pulse->setContentsMargins(24, 14, 24, 10);
+    // The tiles stand in the view bar's row, at its right, so the list and the detail below
+    // have most of the page.
+    pulse->setContentsMargins(0, 0, 0, 0);
     pulse->setSpacing(12);
     const struct {
         const char* label;
@@ -233,12 +242,10 @@ void NativeSupportView::buildWork() {
         w.pulse[i] = tile;
         pulse->addWidget(tile);
     }
-    pulse->addStretch(1);
-    column->addLayout(pulse);
 
     // View bar
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(24, 0, 24, 8);
+    bar->setContentsMargins(24, 10, 24, 8);
     bar->setSpacing(10);
     w.switcher = new QToolButton(m_workPane);
     w.switcher->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -301,6 +308,7 @@ void NativeSupportView::buildWork() {
     w.reset = reset;
     bar->addWidget(reset);
     bar->addStretch(1);
+    bar->addLayout(pulse);
     auto* saveChanges = button(QStringLiteral("Save changes"), PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small, m_workPane);
     connect(saveChanges, &QPushButton::clicked, this, [this] {
         const auto saved = m_model->activeSaved();
@@ -362,7 +370,8 @@ void NativeSupportView::buildWork() {
     for (const auto& o : PlazaSupportViewState::layouts()) layoutLabels << o.label;
     w.layout = new PlazaSectionTabs(layoutLabels, QStringLiteral("List"), m_workPane);
     w.layout->setAccessibleName(QStringLiteral("Layout"));
-    w.layout->setMinimumWidth(qMax(330, w.layout->sizeHint().width()));
+    // Its own width, so the filters stand on its line when the page has room for them.
+    w.layout->setMinimumWidth(w.layout->sizeHint().width());
     w.layout->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(w.layout, &PlazaSectionTabs::selectionChanged, this, [this](const QString& label) {
         for (const auto& o : PlazaSupportViewState::layouts())

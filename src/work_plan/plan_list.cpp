@@ -312,6 +312,8 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     if (!action.isEmpty()) {
         pill = actionRect(row, action);
         narrowed.rect.setRight(int(pill.left()) - PlazaSpacing::xs);
+        // The keyboard's ring goes round the whole row, its button included (drawn below).
+        narrowed.state &= ~QStyle::State_HasFocus;
     }
     // Selection and hover over the whole row; the base paints text into the narrowed rect.
     if (!action.isEmpty() && (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))) {
@@ -424,6 +426,23 @@ void PlazaPlanList::focusInEvent(QFocusEvent* event) {
     keepACurrentRow();
 }
 
+void PlazaPlanList::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    dropUnselectedCurrent();
+}
+
+void PlazaPlanList::dropUnselectedCurrent() {
+    // A screen reader reads the current row as focused wherever the keyboard is: while the
+    // list does not have it, only a selected row (which is what selectedKey() reads) stays
+    // current, and a section title or an unselected row is current no more.
+    if (hasFocus()) return;
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (!current.isValid() || selectionModel()->isSelected(current)) return;
+    m_applying = true;
+    selectionModel()->clearCurrentIndex();
+    m_applying = false;
+}
+
 void PlazaPlanList::setLaysOutInBatches(bool on) {
     m_batched = on;
     setBatchSize(100);
@@ -454,6 +473,13 @@ void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
     m_reported = selectedKey();
     if (selectedKey() != before) emit selectionKeyChanged(selectedKey());
     if (hasFocus()) keepACurrentRow();
+    else dropUnselectedCurrent();
+}
+
+void PlazaPlanList::setOnPageMargins() {
+    // A row is inset by 4 and its content by 8 more: with these 12 the rows' content stands on
+    // the page's margin of 24, left and right, as the page's header does.
+    setViewportMargins(kRowInset, 0, kRowInset, 0);
 }
 
 void PlazaPlanList::setVariableHeights(bool on) {

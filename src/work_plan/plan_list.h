@@ -97,6 +97,9 @@ class PlazaPlanList : public QListView {
     Q_OBJECT
 public:
     explicit PlazaPlanList(const QString& accessibleName, QWidget* parent = nullptr);
+    // A list as wide as its page: side margins that put the rows' content on the page's margin.
+    void setOnPageMargins();
+    static constexpr int kRowInset = 12;
 
     void setRows(QList<PlazaPlanRow> rows);
     // Rows of their own heights (stacked rows with text blocks), laid out again on resize.
@@ -120,8 +123,11 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Without the keyboard, only a selected row stays current (see focusOutEvent).
+    void dropUnselectedCurrent();
     // Tells a change of the selected key once, however the selection changed.
     void reportSelection();
     // Gives the list a current row (no selection change) when it has none: the selected row, else

@@ -1,4 +1,5 @@
 #include "work_plan/schedule_view.h"
+#include "screenkit/shell_tables.h"
 
 #include "crm/dialer.h"
 #include "design/components.h"
@@ -172,6 +173,8 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
                                        PlazaUrlOpener* urlOpener, QWidget* parent)
     : QWidget(parent), m_model(api, auth, std::move(signedOut), std::move(clock)), m_urlOpener(urlOpener) {
     setAccessibleName(QStringLiteral("Calendar"));
+    // The day's column whole (760) with the page's margins and its scroll bar.
+    PlazaPaneLayout::statePageRoom(this, 800);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* area = new QScrollArea;

@@ -1,6 +1,7 @@
 #include "work_plan/work_plan_view.h"
 
 #include "design/components.h"
+#include "design/grid_layout.h"
 #include "design/dialogs.h"
 #include "design/metrics.h"
 #include "design/pane_parts.h"
@@ -151,7 +152,6 @@ void NativeWorkPlanView::appear() { m_model.start(m_model.loadViewer()); }
 void NativeWorkPlanView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitSplits();
-    keepChosenTabInSight();
 }
 
 void NativeWorkPlanView::fitSplits() {
@@ -183,14 +183,6 @@ void NativeWorkPlanView::fitSplits() {
     }
 }
 
-void NativeWorkPlanView::keepChosenTabInSight() {
-    QWidget* chosen = nullptr;
-    for (PlazaIconTab* t : std::as_const(m_tabs))
-        if (t->isSelected()) chosen = t;
-    if (auto* area = qobject_cast<QScrollArea*>(m_stripScroll); area && chosen)
-        area->ensureWidgetVisible(chosen, PlazaSpacing::page, 0);
-}
-
 void NativeWorkPlanView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     fitSplits();
@@ -220,22 +212,16 @@ void NativeWorkPlanView::buildFrame() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
+    // The tabs wrap onto further lines in a narrow page, "More" after the last of them, so no
+    // tab is ever cut or hidden under another control.
     m_strip = new QWidget;
     m_strip->setAccessibleName(QStringLiteral("Work plan tabs"));
-    m_stripLayout = new QHBoxLayout(m_strip);
+    m_stripLayout = new PlazaWrapLayout(m_strip, PlazaWrapLayout::Fill::centred, PlazaSpacing::xs);
     m_stripLayout->setContentsMargins(PlazaSpacing::page, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
-    m_stripLayout->setSpacing(PlazaSpacing::xs);
-    // The tabs scroll sideways in a narrow window; "More" stays in sight at the row's end, clear
-    // of the edge.
-    m_stripRow = new QWidget;
-    auto* stripRow = new QHBoxLayout(m_stripRow);
-    stripRow->setContentsMargins(0, 0, 0, 0);
-    stripRow->setSpacing(0);
-    m_stripScroll = new PlazaSidewaysScroll(m_strip, this);
-    stripRow->addWidget(m_stripScroll, 1);
-    m_moreSlot = new QHBoxLayout;
-    m_moreSlot->setContentsMargins(0, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
-    stripRow->addLayout(m_moreSlot);
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    m_strip->setSizePolicy(wraps);
+    m_stripRow = m_strip;
     root->addWidget(m_stripRow);
 
     auto* header = new QWidget;
@@ -375,7 +361,6 @@ void NativeWorkPlanView::refreshStrip() {
     if (!viewer) return;
     if (m_tabs.size() != viewer->tabs.size() || (m_more != nullptr) != !viewer->more.isEmpty()) {
         plaza::ui::clearLayout(m_stripLayout);
-        plaza::ui::clearLayout(m_moreSlot);
         m_tabs.clear();
         m_more = nullptr;
         for (const QString& name : viewer->tabs) {
@@ -406,9 +391,8 @@ void NativeWorkPlanView::refreshStrip() {
             connect(m_more, &QToolButton::clicked, this, [this] {
                 if (m_moreMenu) m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 2)));
             });
-            m_moreSlot->addWidget(m_more, 0, Qt::AlignVCenter);
+            m_stripLayout->addWidget(m_more);
         }
-        m_stripLayout->addStretch(1);
     }
     for (qsizetype i = 0; i < m_tabs.size(); ++i) m_tabs[i]->setSelected(viewer->tabs.at(i) == m_model.tab());
     if (m_more) {
@@ -437,11 +421,6 @@ void NativeWorkPlanView::keepFocusOnChosenTab() {
     QWidget* focused = QApplication::focusWidget();
     for (PlazaIconTab* t : std::as_const(m_tabs))
         if (t == focused && !t->isSelected() && chosen) chosen->setFocus(Qt::OtherFocusReason);
-    // The chosen tab is scrolled into view once, when it is chosen (and when the page narrows).
-    if (chosen && m_model.tab() != m_shownTab) {
-        m_shownTab = m_model.tab();
-        keepChosenTabInSight();
-    }
 }
 
 void NativeWorkPlanView::refreshMessage() {
@@ -677,6 +656,7 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     connect(m_personPicker, &QComboBox::activated, this,
             [this](int index) { m_model.setPerson(m_personPicker->itemData(index).toString()); });
     m_followList = new PlazaPlanList(QStringLiteral("Follow ups"));
+    m_followList->setOnPageMargins();
     // A long plan: the rows in sight are drawn first.
     m_followList->setLaysOutInBatches(true);
     m_followList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_followEntries, followPerson()); });
@@ -733,6 +713,7 @@ QWidget* NativeWorkPlanView::buildTasks() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, PlazaSpacing::m, 0, 0);
     m_taskList = new PlazaPlanList(QStringLiteral("Company tasks"));
+    m_taskList->setOnPageMargins();
     m_taskList->setToolTip(QStringLiteral("Change status"));
     v->addWidget(m_taskList, 1);
     m_taskList->setVariableHeights(true);
@@ -1235,6 +1216,7 @@ QWidget* NativeWorkPlanView::buildTeam() {
     m_teamBody->setSpacing(PlazaSpacing::page);
     v->addWidget(body);
     m_teamList = new PlazaPlanList(QStringLiteral("Teammate follow ups"));
+    m_teamList->setOnPageMargins();
     m_teamList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_teamEntries, teamPerson()); });
     m_teamList->setMinimumHeight(260);
     connect(m_teamList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {

@@ -107,7 +107,6 @@ private:
                                   const QString& key) const;
     void openStatusMenu(const QString& taskID);
     void keepFocusOnChosenTab();
-    void keepChosenTabInSight();
     void fitSplits();
     // An entry row as drawn; its "Done" may be pressed when `person`'s entry may be completed.
     PlazaPlanRow entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries, const QString& person) const;
@@ -127,10 +126,7 @@ private:
 
     QWidget* m_strip = nullptr;
     QWidget* m_stripRow = nullptr;
-    QWidget* m_stripScroll = nullptr;
-    QHBoxLayout* m_moreSlot = nullptr;
-    QString m_shownTab;
-    QHBoxLayout* m_stripLayout = nullptr;
+    QLayout* m_stripLayout = nullptr;
     QList<PlazaIconTab*> m_tabs;
     QToolButton* m_more = nullptr;
     PlazaLabel* m_title = nullptr;

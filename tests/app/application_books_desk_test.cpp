@@ -11,10 +11,12 @@
 #include "design/buttons.h"
 #include "design/dialogs.h"
 #include "design/headers.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -116,4 +118,37 @@ TEST(ApplicationBooksDesk, PayrollOpensTheDeskAndANewBillIsPostedOnce) {
     EXPECT_EQ(body.value("lines").toArray().at(0).toObject().value("account_id").toString(), "a6000");
     EXPECT_FALSE(desk->confirmation());
     EXPECT_TRUE(desk->model()->error.isEmpty()) << desk->model()->error.toStdString();
+}
+
+// At the smallest window, in light and dark, the customer invoice's sheet (720 wide, 661 tall
+// with its lines) stands within the window below its menu bar: its body scrolls instead.
+TEST(ApplicationBooksDesk, TheInvoiceSheetFitsTheSmallestWindow) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    c.window()->resize(1000, 600);
+    c.app->navigation().open(PlazaDestination(PlazaScreen::owner, QStringLiteral("Books")));
+    NativeOwnerView* desk = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        desk = c.shown<NativeOwnerView>();
+        return desk && desk->model()->books && !desk->model()->busy();
+    }));
+    desk->model()->prepareBook(NativeOwnerModel::BookForm::invoice);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->sheet() && desk->sheet()->isVisible(); }));
+    QDialog* sheet = desk->sheet();
+    const QString shots = qEnvironmentVariable("PLAZA_SHOT_DIR");
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        plaza::test::settleLayouts(sheet, 300);
+        QRect below = c.window()->geometry();
+        if (QMenuBar* bar = c.window()->findChild<QMenuBar*>(); bar && bar->isVisible()) below.setTop(below.top() + bar->height());
+        EXPECT_TRUE(below.contains(sheet->frameGeometry()))
+            << scheme.toStdString() << ": sheet " << sheet->frameGeometry().y() << "+" << sheet->frameGeometry().height()
+            << " over " << below.y() << "+" << below.height();
+        // Its buttons are in sight at the foot.
+        PlazaButton* cancel = deskNamed<PlazaButton>(sheet, "Cancel");
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->visibleRegion().boundingRect().size(), cancel->size()) << scheme.toStdString();
+        if (!shots.isEmpty()) c.window()->grab().save(shots + "/invoice-sheet-window-" + scheme + ".png"), sheet->grab().save(shots + "/invoice-sheet-" + scheme + ".png");
+    });
 }

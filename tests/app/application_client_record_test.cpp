@@ -15,11 +15,13 @@
 #include "profile/profile_model.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -241,5 +243,54 @@ TEST(ApplicationClientRecord, TheProfileAndTheRecordHoldOneClientsWritesUnderOne
             runTask(profile.addFile(QStringLiteral("brief.txt"), QByteArray("The brief.")));
         }
         EXPECT_EQ(sent(), 1) << "the other screen sent the same write again";
+    }
+}
+
+// The full record's window at the launch size, in light and dark: it stands within the main
+// window, below its menu bar, and its "Save deal" shows without a scroll.
+TEST(ApplicationClientRecord, TheFullRecordFitsTheWindowWithItsSaveInSight) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    const QString shots = qEnvironmentVariable("PLAZA_SHOT_DIR");
+    for (QSize size : {QSize(1280, 820)}) {
+        c.window()->resize(size);
+        QApplication::processEvents();
+        QString id;
+        NativeRecordSheet* sheet = c.openFirstCRMCard(&id);
+        ASSERT_TRUE(sheet);
+        QAction* open = nullptr;
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+            open = sheet->findChild<QAction*>("openFullRecord");
+            return open != nullptr;
+        }));
+        open->trigger();
+        NativeClientDetailView* record = nullptr;
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+            record = sheet->findChild<NativeClientDetailView*>();
+            return record && record->isVisible() && record->model().profile() && record->model().timeline();
+        }));
+        PlazaButton* save = nullptr;
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+            for (PlazaButton* b : record->findChildren<PlazaButton*>())
+                if (b->isVisible() && b->text() == QLatin1String("Save deal")) save = b;
+            return save != nullptr;
+        }));
+        const std::string at = std::to_string(size.width());
+        plaza::test::inLightAndDark([&](const QString& scheme) {
+            plaza::test::settleLayouts(sheet);
+            QRect below = c.window()->geometry();
+            if (QMenuBar* bar = c.window()->findChild<QMenuBar*>(); bar && bar->isVisible())
+                below.setTop(below.top() + bar->height());
+            EXPECT_TRUE(below.contains(sheet->frameGeometry())) << at << " " << scheme.toStdString();
+            // The button whole, unscrolled.
+            const QRect shown = save->visibleRegion().boundingRect();
+            EXPECT_EQ(shown.size(), save->size()) << at << " " << scheme.toStdString() << ": Save deal is cut or scrolled away";
+            if (!shots.isEmpty())
+                sheet->grab().save(shots + "/record-" + QString::fromStdString(at) + "-" + scheme + ".png");
+        });
+        sheet->reject();
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.openSheets().isEmpty(); }));
     }
 }

@@ -10,12 +10,14 @@
 #include "support_board/support_board_view_parts.h"
 #include "profile/product_boards_model.h"
 #include "support/test_api.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
@@ -184,4 +186,33 @@ TEST(ApplicationSupport, AHeldStatusChangeHoldsTheProductBoardsMoveOfThatTask) {
     patches = 0;
     for (const PlazaHttpRequest& r : client.server.requests()) patches += r.method == "PATCH";
     EXPECT_EQ(patches, 1);
+}
+
+// At the launch size, in light and dark, the Work tab's list and task detail have most of the
+// page under its header, tiles, view bar and toolbar.
+TEST(ApplicationSupport, TheWorkTabGivesTheListAndDetailMostOfThePageAtTheLaunchSize) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    c.window()->resize(1280, 820);
+    c.app->navigation().open(PlazaDestination(PlazaScreen::portals));
+    NativeSupportView* board = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        board = c.shown<NativeSupportView>();
+        return board && board->model().board() && !board->model().loading();
+    }));
+    board->model().setTab(QStringLiteral("Work"));
+    QListView* list = board->taskList();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return list->isVisible() && list->model()->rowCount() > 0; }));
+    QSplitter* split = nullptr;
+    for (QWidget* w = list; w && !split; w = w->parentWidget()) split = qobject_cast<QSplitter*>(w);
+    ASSERT_TRUE(split);
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        plaza::test::settleLayouts(c.window());
+        const int page = c.shown<PlazaWorkspace>()->pageArea()->height();
+        EXPECT_GE(split->height() * 2, page) << scheme.toStdString() << ": list and detail " << split->height() << " of " << page;
+        if (const QString shots = qEnvironmentVariable("PLAZA_SHOT_DIR"); !shots.isEmpty())
+            c.window()->grab().save(shots + "/support-work-1280-" + scheme + ".png");
+    });
 }

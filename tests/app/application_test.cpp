@@ -7,6 +7,9 @@
 #include "api/session_store.h"
 #include "app/record_sheet.h"
 #include "app/root_view.h"
+#include "chat/chat_parts.h"
+#include "chat/chat_model.h"
+#include "chat/chat_view.h"
 #include "design/buttons.h"
 #include "design/components.h"
 #include "huddle/fake_media.h"
@@ -221,4 +224,36 @@ TEST(Application, AStartWithoutASessionHasTheKeyboardOnSignInAndReturnOpensTheBr
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !c.urls.opened.isEmpty(); }));
     EXPECT_EQ(c.urls.opened.constFirst().path(), QStringLiteral("/api/mobile/start"));
     EXPECT_EQ(card->signInButton()->text(), QStringLiteral("Signing in…"));
+}
+
+// Leave from the huddle bar by keyboard: the keyboard goes back to the room the chat shows (its
+// message field), not on to the window's next control ("New conversation").
+TEST(Application, LeavingAHuddleFromTheBarGivesTheKeyboardBackToTheRoom) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    c.app->navigation().open(PlazaDestination(PlazaScreen::chat));
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        chat = c.shown<NativeChatView>();
+        return chat && chat->model().selectedRoom() && chat->composer()->isVisible();
+    }));
+    const QString room = *chat->model().selectedRoom();
+    QPointer<PlazaHuddleEngine> engine(&c.app->root().huddle());
+    auto joining = engine->join(room, {});
+    NativeHuddleBar* bar = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        bar = c.window()->findChild<NativeHuddleBar*>();
+        return bar && bar->isVisible();
+    }));
+    bar->leaveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->leaveButton(), Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !engine->roomID() && !c.window()->findChild<NativeHuddleBar*>(); }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(chat->composer()->isAncestorOf(focused))
+        << "the keyboard is on " << focused->accessibleName().toStdString();
 }

@@ -10,7 +10,11 @@
 #include "work_plan/plan_list.h"
 #include "work_plan/schedule_view.h"
 #include "work_plan/work_plan_view.h"
+#include "design/metrics.h"
+#include "design/tokens.h"
+#include "support/screenshot/screenshot.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
@@ -138,4 +142,96 @@ TEST(ApplicationWorkPlan, CalendarJoinsAMeeting) {
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_FALSE(c.urls.opened.isEmpty());
     EXPECT_EQ(c.urls.opened.last().scheme(), "https");
+}
+
+// The work plan at the launch size and the smallest window, the sidebar held open at both: the
+// tab row wraps so every tab shows whole beside and never under "More", and no Tab moves it;
+// the rows stand within the page's margins as its header does; with the keyboard on a tab no
+// row of the list is read as focused; the focused row's ring goes round its "Done" too.
+TEST(ApplicationWorkPlan, TabsRowsAndRingAtTheLaunchSizeAndTheSmallestWindow) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    c.app->navigation().open(PlazaDestination(PlazaScreen::workPlan));
+    NativeWorkPlanView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeWorkPlanView>();
+        return page && page->model().plan().has_value() && planNamed<PlazaIconTab>(page, "Status report");
+    }));
+    PlazaPlanList* list = planNamed<PlazaPlanList>(page, "Follow ups");
+    ASSERT_TRUE(list);
+    QWidget* more = planNamed<QWidget>(page, "More");
+    ASSERT_TRUE(more);
+    PlazaButton* reminder = planNamed<PlazaButton>(page, "Reminder");
+    ASSERT_TRUE(reminder);
+    auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(c.window(), QPoint(0, 0)), w->size()); };
+    for (QSize size : {QSize(1280, 820), QSize(1000, 600)}) {
+        c.window()->resize(size);
+        if (c.app->navigation().sidebarRail()) c.app->navigation().toggleSidebar();
+        plaza::test::settleLayouts(c.window());
+        const std::string at = std::to_string(size.width());
+        const QRect pageRect = inWindow(page);
+        QList<QRect> placed{inWindow(more)};
+        for (PlazaIconTab* tab : page->findChildren<PlazaIconTab*>()) {
+            if (!tab->isVisible()) continue;
+            const QRect r = inWindow(tab);
+            EXPECT_GE(r.width(), tab->sizeHint().width()) << at << " " << tab->title().toStdString() << " cut";
+            EXPECT_TRUE(pageRect.contains(r)) << at << " " << tab->title().toStdString() << " outside the page";
+            for (const QRect& other : placed)
+                EXPECT_FALSE(r.intersects(other)) << at << " " << tab->title().toStdString() << " under another";
+            placed << r;
+        }
+        // Tab from the first tab to the last keeps every tab where it was.
+        PlazaIconTab* follow = planNamed<PlazaIconTab>(page, "Follow up");
+        ASSERT_TRUE(follow);
+        const QRect before = inWindow(follow);
+        follow->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(inWindow(follow), before) << at;
+        // With the keyboard on a tab (back from the list, which made a row current), no row of
+        // the list reads as focused.
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->currentIndex().isValid());
+        follow->setFocus(Qt::TabFocusReason);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+        ASSERT_TRUE(a);
+        for (int i = 0; i < a->childCount(); ++i) {
+            if (QAccessibleInterface* row = a->child(i)) {
+                EXPECT_FALSE(row->state().focused) << at << ": " << row->text(QAccessible::Name).toStdString();
+            }
+        }
+        // The rows' right edge (their "Done") is the page's margin, where "Reminder" ends.
+        const int margin = inWindow(reminder).right();
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QRect row = list->visualRect(list->model()->index(r, 0));
+            const QRect rowInWindow(list->viewport()->mapTo(c.window(), row.topLeft()), row.size());
+            EXPECT_LE(rowInWindow.right() - PlazaSpacing::l, margin) << at << " row " << r;
+        }
+    }
+    // The focused row with a "Done": one ring round the whole row, none cut short before it.
+    int doneRow = -1;
+    for (int r = 0; r < list->model()->rowCount() && doneRow < 0; ++r)
+        if (list->model()->index(r, 0).data(PlazaPlanRowModel::ActionRole).toString() == QLatin1String("Done")) doneRow = r;
+    ASSERT_GE(doneRow, 0);
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(doneRow, 0));
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        plaza::test::settleLayouts(c.window(), 300);
+        const QRect row = list->visualRect(list->model()->index(doneRow, 0));
+        const QRectF pill = PlazaPlanDelegate::actionRect(QRectF(row).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1),
+                                                          QStringLiteral("Done"), false);
+        const QImage shot = list->viewport()->grab().toImage();
+        const QColor ring = PlazaTokens::primary.current();
+        int ringPixels = 0;
+        for (int x = int(pill.left()) - 9; x < int(pill.left()) - 1; ++x) {
+            const QColor px = shot.pixelColor(int(x * shot.devicePixelRatio()), int(row.center().y() * shot.devicePixelRatio()));
+            if (std::abs(px.red() - ring.red()) < 40 && std::abs(px.green() - ring.green()) < 40 &&
+                std::abs(px.blue() - ring.blue()) < 40)
+                ++ringPixels;
+        }
+        EXPECT_EQ(ringPixels, 0) << scheme.toStdString() << ": a ring stops before the row's Done";
+    });
 }

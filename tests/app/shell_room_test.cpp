@@ -2,8 +2,8 @@
 // folds to its rail and the section column steps aside so the page gets the room it needs, and
 // at 1280 × 820 both stand; the user's own choice of the sidebar is never written by the
 // window's size, the toggle reaches the pages again, and the keyboard stays where it was. The
-// company's own pages (Team & access, My account, HR, Portals) are the company item's, with
-// their own section column. And the frame at the smallest window, light and dark.
+// company's own pages (Team & access, My account, HR) highlight the company item, the support
+// board Product Management. And the frame at the smallest window, light and dark.
 #include "shipped_client.h"
 
 #include "app/header_bar.h"
@@ -134,11 +134,12 @@ TEST(ShellRoom, ThePageGetsItsRoomAtTheSmallestWindowAndTheColumnsComeBackAsItGr
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
     EXPECT_FALSE(f.storedChoice());
 
-    // A page without a column keeps the expanded sidebar: 780 is room enough.
+    // A page without a column that needs more than the 780 beside the sidebar keeps the rail.
     f.nav().open(PlazaDestination(PlazaScreen::chat));
-    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
     EXPECT_EQ(f.column(), nullptr);
-    EXPECT_TRUE(f.roomy()) << f.pageWidth();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.pageWidth() == 1000 - NativePlazaSidebar::kRailWidth; }))
+        << f.pageWidth();
+    EXPECT_EQ(f.sidebar->width(), NativePlazaSidebar::kRailWidth);
     f.nav().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Deal")));
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
 
@@ -216,41 +217,41 @@ TEST(ShellRoom, TheKeyboardStaysWhereItWasWhenTheColumnsMakeRoom) {
     EXPECT_EQ(focused->content().title, "CRM");
 }
 
-// Team & access, My account and HR of the company screen, and Portals: the sidebar highlights
-// the company item, and the section column lists the company's areas with the page selected.
-TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndListItsAreas) {
+// Team & access, My account, HR and the thought board of the company screen: the sidebar
+// highlights the company item, which lists only its conversations, so no column stands beside
+// them. The support board (Portals, Websites) is Product Management's, with that item's pages.
+TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndTheSupportBoardProductManagement) {
     Frame f;
     ASSERT_TRUE(f.start());
     f.resize(1280, 820);
-    const QStringList areas{"Team & access", "Connections", "HR", "Websites", "Portals", "My account"};
-    const struct {
-        PlazaDestination destination;
-        const char* page;
-    } cases[] = {
-        {PlazaDestination(PlazaScreen::company, QStringLiteral("Team & access")), "Team & access"},
-        {PlazaDestination(PlazaScreen::company, QStringLiteral("My account")), "My account"},
-        {PlazaDestination(PlazaScreen::company), "My account"},
-        {PlazaDestination(PlazaScreen::company, QStringLiteral("HR")), "HR"},
-        {PlazaDestination(PlazaScreen::portals), "Portals"},
-        {PlazaDestination(PlazaScreen::websites), "Websites"},
-    };
-    for (const auto& c : cases) {
-        f.nav().open(c.destination);
-        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); })) << c.page;
+    auto activeRows = [&] {
         QStringList active;
         for (NativeSidebarRow* row : f.sidebar->rows())
             if (row->content().active) active << row->content().title;
-        EXPECT_EQ(active, QStringList{"Company"}) << c.page;
+        return active;
+    };
+    for (const PlazaDestination& d :
+         {PlazaDestination(PlazaScreen::company, QStringLiteral("Team & access")),
+          PlazaDestination(PlazaScreen::company, QStringLiteral("My account")), PlazaDestination(PlazaScreen::company),
+          PlazaDestination(PlazaScreen::company, QStringLiteral("HR")),
+          PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board"))}) {
+        f.nav().open(d);
+        const std::string what = d.section.value_or(QStringLiteral("(none)")).toStdString();
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return activeRows() == QStringList{"Company"}; }))
+            << what << ": " << activeRows().join(" | ").toStdString();
+        EXPECT_FALSE(f.columnShown()) << what;
+    }
+    for (const PlazaDestination& d : {PlazaDestination(PlazaScreen::portals), PlazaDestination(PlazaScreen::websites)}) {
+        f.nav().open(d);
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+            auto* column = qobject_cast<NativeSectionColumn*>(f.column());
+            return f.columnShown() && column && column->model().item().key == QLatin1String("support");
+        })) << PlazaScreens::rawValue(d.screen).toStdString();
+        EXPECT_EQ(activeRows(), QStringList{"Product Management"});
         auto* column = qobject_cast<NativeSectionColumn*>(f.column());
-        ASSERT_TRUE(column);
         QStringList listed;
-        QString selected;
-        for (const PlazaNavChild& child : column->model().shown()) {
-            listed << child.label;
-            if (child.key == column->model().selectedKey()) selected = child.label;
-        }
-        EXPECT_EQ(listed, areas) << c.page;
-        EXPECT_EQ(selected, c.page);
+        for (const PlazaNavChild& child : column->model().shown()) listed << child.label;
+        EXPECT_EQ(listed, (QStringList{"Maintenance", "All clients"}));
     }
     // The procedures stay the Documents item's page.
     f.nav().open(PlazaDestination(PlazaScreen::company, QStringLiteral("SOPs")));
@@ -259,6 +260,108 @@ TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndListItsAreas) {
         return column && column->model().item().key == QLatin1String("docs");
     }));
     EXPECT_TRUE(f.rows().contains("Documents *"));
+}
+
+// The conversations state the room they need, more than 720: at the smallest window the
+// sidebar folds for them too (it stood beside them with 780 for the page), and Calls lays its
+// three columns out so the recents keep their width: callers that show whole at the launch size
+// show whole at 1000 × 600, in light and dark.
+TEST(ShellRoom, TheConversationsFoldTheSidebarByTheRoomTheyNeed) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1000, 600);
+    for (PlazaScreen screen : {PlazaScreen::chat, PlazaScreen::calls, PlazaScreen::mail, PlazaScreen::schedule}) {
+        f.nav().open(PlazaDestination(screen));
+        EXPECT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth)) << PlazaScreens::rawValue(screen).toStdString();
+        EXPECT_FALSE(f.nav().sidebarCollapsed());
+    }
+    // The callers the recents list (a name and its number), as they are cut or whole.
+    auto cutCallers = [&] {
+        QStringList cut, whole;
+        for (PlazaLabel* label : f.workspace->pageArea()->findChildren<PlazaLabel*>()) {
+            if (!label->isVisible() || !label->singleLine()) continue;
+            bool inRecentRow = false;
+            for (QWidget* w = label->parentWidget(); w && !inRecentRow; w = w->parentWidget())
+                inRecentRow = w->objectName().startsWith(QLatin1String("recent-"));
+            if (!inRecentRow) continue;
+            const QString text = label->text();
+            if (text != QLatin1String("Cedar Roofing Co.") && text != QLatin1String("(512) 555-0188") &&
+                text != QLatin1String("(512) 555-0177"))
+                continue;
+            const bool fits = QFontMetricsF(label->font()).horizontalAdvance(text) <= label->contentsRect().width();
+            (fits ? whole : cut) << text;
+        }
+        return std::pair{cut, whole};
+    };
+    f.nav().open(PlazaDestination(PlazaScreen::calls));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return cutCallers().second.size() + cutCallers().first.size() >= 3; }))
+            << scheme.toStdString();
+        plaza::test::settleLayouts(f.c.window());
+        const auto [cut, whole] = cutCallers();
+        EXPECT_TRUE(cut.isEmpty()) << scheme.toStdString() << ": cut " << cut.join(", ").toStdString();
+        EXPECT_TRUE(plaza::test::stickingOut(f.workspace->pageArea()).isEmpty())
+            << plaza::test::stickingOut(f.workspace->pageArea()).join("; ").toStdString();
+    });
+    // Held open by hand, the sidebar stays and the page makes do with what is left.
+    f.toggle()->click();
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    EXPECT_FALSE(f.storedChoice());
+}
+
+// Whatever has folded, every page of the active item is one press away: at 1000 x 600 the
+// column steps aside and the rail lists Bookkeeping's pages as its own rows, named as the
+// pages, pressed by mouse or reached with Tab from the item's row; the conversations likewise.
+TEST(ShellRoom, EveryPageStaysOnePressAwayWhenTheColumnsFold) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1000, 600);
+    f.nav().open(PlazaDestination(PlazaScreen::owner, QStringLiteral("Dashboard")));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !f.columnShown(); }));
+    auto row = [&](const QString& title) -> NativeSidebarRow* {
+        for (NativeSidebarRow* r : f.sidebar->rows())
+            if (r->content().title == title && r->content().indent) return r;
+        return nullptr;
+    };
+    for (const char* page : {"Transactions", "Invoices", "Reports", "Payments", "All payments", "Payroll"}) {
+        NativeSidebarRow* r = row(QString::fromUtf8(page));
+        ASSERT_TRUE(r) << page << " in " << f.rows().join(" | ").toStdString();
+        EXPECT_EQ(r->accessibleName(), QString::fromUtf8(page));
+        EXPECT_TRUE(r->focusPolicy() & Qt::TabFocus) << page;
+    }
+    // By mouse: the page opens, and the rail still lists the pages with it selected.
+    row(QStringLiteral("All payments"))->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor(
+        [&] { return f.nav().destination() == PlazaDestination(PlazaScreen::payments, QStringLiteral("All payments")); }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return row(QStringLiteral("All payments")) != nullptr; }));
+    EXPECT_TRUE(row(QStringLiteral("All payments"))->content().active);
+    // By keyboard: Tab from the item's row walks its pages.
+    NativeSidebarRow* books = f.c.sidebarRow(QStringLiteral("Bookkeeping"));
+    ASSERT_TRUE(books);
+    books->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* r = qobject_cast<NativeSidebarRow*>(QApplication::focusWidget())) reached << r->content().title;
+    }
+    EXPECT_EQ(reached, (QStringList{"Dashboard", "Transactions", "Invoices"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor(
+        [&] { return f.nav().destination() == PlazaDestination(PlazaScreen::owner, QStringLiteral("Invoices")); }));
+
+    // The conversations, which have no column: the rail lists them beside Company.
+    f.nav().open(PlazaDestination(PlazaScreen::calls));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    for (const char* page : {"Messages", "Calls", "Email", "Calendar"})
+        EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return row(QString::fromUtf8(page)) != nullptr; }))
+            << page << " in " << f.rows().join(" | ").toStdString();
+    // At the launch size the column lists them again and the sidebar only its items.
+    f.resize(1280, 820);
+    f.nav().open(PlazaDestination(PlazaScreen::owner, QStringLiteral("Dashboard")));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+    EXPECT_EQ(row(QStringLiteral("Transactions")), nullptr);
 }
 
 // The frame at the smallest window with a page that needs 700 points (it was cut at the right

@@ -183,49 +183,48 @@ TEST(ShellTables, SidebarByAccount) {
         {"owner with every area",
          fullOwner(),
          {"Work with Quill(New chat, Images, Prospect, Clients, Operations, Marketing)",
-          "Company(Messages, Calls, Email, Calendar | Team & access, Connections, HR, Websites, Portals, My account)",
+          "Company(Messages, Calls, Email, Calendar)",
           "CRM(Lead Generation, Follow-up, Appointment, Deal)", "Work plan(Full work plan)",
           "Product Management(Maintenance, All clients)",
-          "Documents(Worksheets, Invoices, Work orders, Cancellations, Agreements, SOPs, Thought board)", "Brevane",
+          "Documents(Worksheets, Invoices, Work orders, Cancellations, Agreements, SOPs)", "Brevane",
           "Bookkeeping(Dashboard, Transactions, Invoices, Expenses, Chart of Accounts, Reports, Payments, All "
           "payments, Payroll, HR)"}},
-        {"signed out", signedOut(), {"Company(Calls, Email, Calendar | HR, My account)"}},
+        {"signed out", signedOut(), {"Company(Calls, Email, Calendar)"}},
         {"Home only",
          access(QStringList{"Home"}),
-         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar | HR, My account)"}},
+         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar)"}},
         {"CRM without Home",
          access(QStringList{"CRM"}),
-         {"Company(Calls, Email, Calendar | HR, My account)", "CRM(Lead Generation, Follow-up, Appointment, Deal)",
+         {"Company(Calls, Email, Calendar)", "CRM(Lead Generation, Follow-up, Appointment, Deal)",
           "Product Management(Maintenance, All clients)"}},
         {"Docs without owner or SOPs",
          access(QStringList{"Home", "Docs"}),
-         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar | HR, My account)",
+         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar)",
           "Documents(Worksheets, Work orders, Cancellations, Agreements)"}},
-        // Without the Documents item the procedures and the thought board are the company's.
+        // The company item lists its conversations only, whatever other areas the account has.
         {"SOPs without Docs",
          access(QStringList{"Home", "SOPs"}),
-         {"Work with Quill(New chat)",
-          "Company(Messages, Calls, Email, Calendar | SOPs, Thought board, HR, My account)"}},
+         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar)"}},
         {"books owner who is not the owner",
          access(kAllAreas, false, true),
          {"Work with Quill(New chat, Images, Prospect, Clients, Marketing)",
-          "Company(Messages, Calls, Email, Calendar | Connections, HR, Websites, Portals, My account)",
+          "Company(Messages, Calls, Email, Calendar)",
           "CRM(Lead Generation, Follow-up, Appointment, Deal)", "Work plan(Full work plan)",
           "Product Management(Maintenance, All clients)",
-          "Documents(Worksheets, Work orders, Cancellations, Agreements, SOPs, Thought board)", "Brevane"}},
+          "Documents(Worksheets, Work orders, Cancellations, Agreements, SOPs)", "Brevane"}},
     };
     for (const auto& c : cases) EXPECT_EQ(sidebarOutline(c.access), c.outline) << c.what;
 
-    // The company item goes where its first communication goes and counts on all of theirs and
-    // on its areas' screens.
+    // The company item goes where its first communication goes and counts on all of theirs.
     const auto signedOutItems = sidebarItems(signedOut());
     ASSERT_EQ(signedOutItems.size(), 1);
     EXPECT_EQ(signedOutItems[0].key, "admin");
     EXPECT_EQ(signedOutItems[0].destination, dest(S::calls));
-    EXPECT_EQ(signedOutItems[0].screens, (QSet<PlazaScreen>{S::calls, S::mail, S::schedule, S::company}));
-    EXPECT_EQ(sidebarItems(fullOwner())[1].screens,
-              (QSet<PlazaScreen>{S::chat, S::calls, S::mail, S::schedule, S::company, S::websites, S::portals}));
-    EXPECT_EQ(sidebarItems(fullOwner())[1].childGroups[1].items[0].key, "admin:Team");
+    EXPECT_EQ(signedOutItems[0].screens, (QSet<PlazaScreen>{S::calls, S::mail, S::schedule}));
+    EXPECT_EQ(sidebarItems(fullOwner())[1].screens, (QSet<PlazaScreen>{S::chat, S::calls, S::mail, S::schedule}));
+    EXPECT_EQ(sidebarItems(fullOwner())[1].childGroups.size(), 1);
+    EXPECT_EQ(sidebarItems(fullOwner())[4].screens, (QSet<PlazaScreen>{S::support, S::websites, S::portals}));
+    EXPECT_EQ(sidebarItems(fullOwner())[5].screens, (QSet<PlazaScreen>{S::documents, S::company}));
     const auto ownerItems = sidebarItems(fullOwner());
     EXPECT_EQ(ownerItems[1].destination, dest(S::chat));
     EXPECT_EQ(ownerItems[1].children()[0].key, "admin:home");
@@ -251,9 +250,8 @@ TEST(ShellTables, ChildrenDestinations) {
     for (const auto& c : nonOwner[0].items) EXPECT_NE(c.destination.screen, S::payments) << c.label.toStdString();
 
     const auto docs = PlazaShell::children("docs", S::documents, fullOwner());
-    EXPECT_EQ(docs[0].items.at(docs[0].items.size() - 2).destination, dest(S::company, "SOPs"));
-    EXPECT_EQ(docs[0].items.last().destination, dest(S::company, "Thought board"));
-    EXPECT_EQ(docs[0].items.last().key, "docs:Thought board");
+    EXPECT_EQ(docs[0].items.last().destination, dest(S::company, "SOPs"));
+    EXPECT_EQ(docs[0].items.last().key, "docs:SOPs");
     EXPECT_FALSE(labels(PlazaShell::children("docs", S::documents, access(QStringList{"Docs"}))[0].items).contains("SOPs"));
 
     EXPECT_TRUE(PlazaShell::children("brevane", S::brevane, fullOwner()).isEmpty());
@@ -318,6 +316,7 @@ TEST(ShellTables, ThePageIsGivenItsRoom) {
         int width, panel;
         bool column, collapsed, heldOpen;
         Fit fit;
+        int room = PlazaPaneLayout::kPageRoom;  // what the page states it needs
     } cases[] = {
         {"1280 with a column", 1280, 0, true, false, false, {false, false}},
         {"1280 without a column", 1280, 0, false, false, false, {false, false}},
@@ -334,9 +333,26 @@ TEST(ShellTables, ThePageIsGivenItsRoom) {
         {"1280 with the agent panel", 1280, panel, true, false, false, {true, true}},
         {"1440 with the agent panel", 1440, panel, true, false, false, {true, false}},
         {"1000 with the panel, no column", 1000, panel, false, false, false, {true, false}},
+        // A page that needs more than 720 folds by what it needs.
+        {"1000, a page of 991 without a column: the rail", 1000, 0, false, false, false, {true, false}, 991},
+        {"1211, a page of 991: 220 + 991 fit", 1211, 0, false, false, false, {false, false}, 991},
+        {"1210, a page of 991: the rail", 1210, 0, false, false, false, {true, false}, 991},
+        {"1280, a page of 991 with a column: the rail, then the column aside", 1280, 0, true, false, false,
+         {true, true}, 991},
+        {"1000, a page of 991 held open", 1000, 0, false, false, true, {false, false}, 991},
+        {"a page that states less than 720 gets 720", 1000, 0, true, false, false, {true, true}, 400},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlazaPaneLayout::fit(c.width, c.panel, c.column, c.collapsed, c.heldOpen), c.fit) << c.what;
+        EXPECT_EQ(PlazaPaneLayout::fit(c.width, c.panel, c.column, c.collapsed, c.heldOpen, c.room), c.fit) << c.what;
+
+    // What a page states, read back (kPageRoom when it states nothing or less).
+    QObject page, quiet;
+    PlazaPaneLayout::statePageRoom(&page, 991);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(&page), 991);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(&quiet), PlazaPaneLayout::kPageRoom);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(nullptr), PlazaPaneLayout::kPageRoom);
+    PlazaPaneLayout::statePageRoom(&page, 100);
+    EXPECT_EQ(PlazaPaneLayout::pageRoom(&page), PlazaPaneLayout::kPageRoom);
 }
 
 TEST(ShellActivePage, ActiveItemAndChild) {
@@ -355,14 +371,15 @@ TEST(ShellActivePage, ActiveItemAndChild) {
         {dest(S::payments, "Overview"), "finance", "finance:Payments"},
         {dest(S::people, "Payroll"), "finance", "finance:Payroll"},
         {dest(S::company, "SOPs"), "docs", "docs:SOPs"},
-        {dest(S::company, "Thought board"), "docs", "docs:Thought board"},
-        // The company's own pages are the company item's, each with its page.
-        {dest(S::company, "Team & access"), "admin", "admin:Team"},
-        {dest(S::company), "admin", "admin:My account"},
-        {dest(S::company, "HR"), "admin", "admin:HR"},
-        {dest(S::company, "Connections"), "admin", "admin:Connections"},
-        {dest(S::portals), "admin", "admin:Clients"},
-        {dest(S::websites), "admin", "admin:Website"},
+        // The company's own pages, which no item lists, are the company item's.
+        {dest(S::company, "Thought board"), "admin", nullptr},
+        {dest(S::company, "Team & access"), "admin", nullptr},
+        {dest(S::company), "admin", nullptr},
+        {dest(S::company, "HR"), "admin", nullptr},
+        {dest(S::company, "Connections"), "admin", nullptr},
+        // The support board's pages are Product Management's.
+        {dest(S::portals), "support", nullptr},
+        {dest(S::websites), "support", nullptr},
         {dest(S::people, "HR"), "finance", "finance:HR"},
         {dest(S::company, "Elsewhere"), "admin", nullptr},
         {dest(S::overview), nullptr, nullptr},
@@ -385,13 +402,14 @@ TEST(ShellActivePage, ActiveItemAndChild) {
     // The pages listed beside a destination are those of its page's group.
     const auto company = sidebarItems(fullOwner())[1];
     ASSERT_EQ(company.key, "admin");
-    EXPECT_EQ(labels(company.pagesShownFor(dest(S::company, "Team & access")).children()),
-              QStringList({"Team & access", "Connections", "HR", "Websites", "Portals", "My account"}));
-    EXPECT_EQ(labels(company.pagesShownFor(dest(S::portals)).children()),
-              labels(company.pagesShownFor(dest(S::company, "HR")).children()));
     EXPECT_EQ(labels(company.pagesShownFor(dest(S::calls)).children()),
               QStringList({"Messages", "Calls", "Email", "Calendar"}));
-    EXPECT_EQ(company.pagesShownFor(dest(S::company, "Elsewhere")), company) << "no page of its own: every group";
+    EXPECT_EQ(company.pagesShownFor(dest(S::company, "Team & access")), company);
+    PlazaNavItem twoGroups = company;
+    twoGroups.screens.insert(S::company);
+    twoGroups.childGroups.push_back({QString(), {{"admin:Team", "Team & access", "person.2", dest(S::company, "Team & access")}}});
+    EXPECT_EQ(labels(twoGroups.pagesShownFor(dest(S::company, "Team & access")).children()), QStringList({"Team & access"}));
+    EXPECT_EQ(twoGroups.pagesShownFor(dest(S::company, "Elsewhere")), twoGroups) << "no page of its own: every group";
     const auto docs = sidebarItems(fullOwner())[5];
     ASSERT_EQ(docs.key, "docs");
     EXPECT_EQ(docs.pagesShownFor(dest(S::company, "SOPs")), docs);

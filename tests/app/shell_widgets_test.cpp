@@ -138,15 +138,23 @@ TEST_F(ShellWidgets, SidebarRailAndAccessibility) {
     nav.setSidebarCollapsed(true);
     EXPECT_EQ(sidebar.width(), NativePlazaSidebar::kRailWidth);
     const auto rows = sidebar.rows();
-    ASSERT_EQ(rows.size(), 8);  // no child rows on the rail
+    // The calls screen has no column: the rail lists the company's pages under it, named.
+    ASSERT_EQ(rows.size(), 12);
     for (auto* row : rows) EXPECT_TRUE(row->content().collapsed);
-    EXPECT_EQ(rows[1]->accessibleName(), "Company, 3 unread");
-    EXPECT_EQ(rows[2]->accessibleName(), "CRM");
-    EXPECT_EQ(rows[2]->toolTip(), "CRM");
+    EXPECT_EQ(rows[1]->accessibleName(), "Company") << "the count is on its Messages row";
+    QStringList pages;
+    for (int i = 2; i < 6; ++i) {
+        EXPECT_TRUE(rows[i]->content().indent);
+        pages << rows[i]->accessibleName();
+    }
+    EXPECT_EQ(pages, (QStringList{"Messages, 3 unread", "Calls", "Email", "Calendar"}));
+    EXPECT_TRUE(rows[3]->content().active);
+    EXPECT_EQ(rows[6]->accessibleName(), "CRM");
+    EXPECT_EQ(rows[6]->toolTip(), "CRM");
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(rows[1])->state().selected);
     EXPECT_TRUE(rows[0]->content().mascot);
     // A click does not leave a row checked that is not current.
-    rows[2]->click();
+    rows[6]->click();
     EXPECT_EQ(nav.destination(), dest(S::sales, "Lead Generation"));
 }
 

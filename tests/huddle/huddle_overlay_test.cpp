@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include "support/layout_checks.h"
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,4 +185,45 @@ TEST(HuddleOverlay, BarAndItsConfirmationAreDrawnFromTheTokens) {
     EXPECT_FALSE(engine.screenOn());
     PlazaAppearance::apply(PlazaBackground::sky);
     runTask(engine.leave());
+}
+
+// The engine's notice beside a narrow page (1000 x 600 beside the full sidebar leaves 780, the
+// rail 936): the whole text shows, on as many lines as it needs, in light and dark.
+TEST(HuddleOverlay, TheNoticeShowsWholeAtTheSmallestWindow) {
+    PlazaTestClient client;
+    client.signIn(QStringLiteral("test-cookie"), testSession("u-1"));
+    const QJsonObject state{{"active", true}, {"id", "h-1"}, {"room_id", "r-1"}, {"room_name", "Launch"}, {"version", 1},
+                            {"participants", QJsonArray{overlayParticipant("u-1", "Maren", "c-me", false)}}};
+    serveHuddle(client, state);
+    NativeHuddle engine(client.api, nullptr, [](QObject* parent) { return new FakeMedia(parent); });
+    const QString notice = QStringLiteral("Microphone access is off. You can listen; enable it in system settings to speak.");
+    for (int width : {780, 936}) {
+        QWidget window;
+        window.resize(width, 600);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        auto* bar = new NativeHuddleBar(engine, [] { return QStringLiteral("u-1"); }, &window);
+        layout->addWidget(bar);
+        window.show();
+        if (!engine.roomID()) runTask(engine.join(QStringLiteral("r-1"), {}));
+        engine.setNotice(notice);
+        for (const bool dark : {false, true}) {
+            PlazaAppearance::apply(dark ? PlazaBackground::night : PlazaBackground::sky);
+            QTest::qWait(20);
+            PlazaLabel* shown = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                for (PlazaLabel* l : bar->findChildren<PlazaLabel*>())
+                    if (l->isVisible() && l->text() == notice) shown = l;
+                return shown != nullptr;
+            }, 2000));
+            QApplication::processEvents();
+            const int needs = shown->heightForWidth(shown->width());
+            EXPECT_LE(needs, shown->height()) << width << (dark ? " dark" : " light") << ": the notice is cut";
+            EXPECT_LE(shown->geometry().right(), bar->width()) << width;
+            bar->grab().save(QDir::temp().filePath(QStringLiteral("huddle-bar-notice-%1-%2.png").arg(width).arg(dark ? "dark" : "light")));
+        }
+        engine.setNotice(QString());
+    }
+    PlazaAppearance::apply(PlazaBackground::automatic);
 }
