@@ -72,20 +72,35 @@ std::optional<IpAddress> embeddedIPv4(const IpAddress& a) {
 }
 
 // An address no huddle connects to: loopback, unspecified, "this network" (0.0.0.0/8),
-// link-local, multicast or broadcast, in IPv4, in IPv6 or carried inside IPv6.
+// link-local, multicast, broadcast and the reserved 240.0.0.0/4, site-local (fec0::/10) and the
+// local-use NAT64 prefix (64:ff9b:1::/48, translated by whatever the local network set up), in
+// IPv4, in IPv6 or carried inside IPv6.
 bool ownMachineOnly(const IpAddress& a) {
     if (const std::optional<IpAddress> inside = embeddedIPv4(a)) return ownMachineOnly(*inside);
     const auto& b = a.bytes;
     if (!a.v6) {
-        const bool broadcast = b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255;
-        return b[0] == 127 || b[0] == 0 || (b[0] == 169 && b[1] == 254) || (b[0] >= 224 && b[0] <= 239) || broadcast;
+        const bool reservedOrBroadcast = b[0] >= 240;
+        return b[0] == 127 || b[0] == 0 || (b[0] == 169 && b[1] == 254) || (b[0] >= 224 && b[0] <= 239) || reservedOrBroadcast;
     }
     static const std::array<unsigned char, 16> any{};
     std::array<unsigned char, 16> loopback{};
     loopback[15] = 1;
     const bool linkLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0x80;
+    const bool siteLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0xc0;
     const bool multicast = b[0] == 0xff;
-    return b == any || b == loopback || linkLocal || multicast;
+    const bool localNat64 = b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && b[4] == 0x00 && b[5] == 0x01;
+    return b == any || b == loopback || linkLocal || siteLocal || multicast || localNat64;
+}
+
+// Whether an address is one of `own` (this computer's addresses), also when it carries one of
+// them inside IPv6.
+bool oneOf(const IpAddress& a, const QStringList& own) {
+    const std::optional<IpAddress> inside = embeddedIPv4(a);
+    for (const QString& mine : own) {
+        const std::optional<IpAddress> m = readAddress(mine);
+        if (m && (*m == a || (inside && *m == *inside))) return true;
+    }
+    return false;
 }
 
 // An address in its one standard form ("203.0.113.9", "2001:db8::1").
@@ -121,23 +136,27 @@ bool plaza::huddle::addressAllowed(const QString& host) {
 
 namespace {
 // A candidate names an address, never a host name: a name would be looked up by the media
-// stack, after any check of ours, and could lead anywhere.
-bool candidateAddress(const QString& field) { return readAddress(field).has_value() && plaza::huddle::addressAllowed(field); }
+// stack, after any check of ours, and could lead anywhere. Nor one of this computer's own
+// addresses: a participant would reach the user's services listening on every interface.
+bool candidateAddress(const QString& field, const QStringList& own) {
+    const std::optional<IpAddress> address = readAddress(field);
+    return address && plaza::huddle::addressAllowed(field) && !oneOf(*address, own);
+}
 }  // namespace
 
-bool plaza::huddle::candidateAllowed(const QString& line) {
+bool plaza::huddle::candidateAllowed(const QString& line, const QStringList& own) {
     QString text = line.trimmed();
     if (text.startsWith(u"a=")) text = text.mid(2);
     const QStringList fields = text.split(u' ', Qt::SkipEmptyParts);
     // foundation component transport priority address port "typ" type …; a line without an
     // address names nothing to connect to, and the media framework refuses it itself.
     if (fields.size() < 5 || !fields[0].startsWith(u"candidate:")) return true;
-    if (!candidateAddress(fields[4])) return false;
+    if (!candidateAddress(fields[4], own)) return false;
     // A relayed or reflexive candidate names its base too ("raddr"): that one is only
     // information, but a loopback base (or a name) is a sign of a forged candidate.
     const qsizetype raddr = fields.indexOf(QStringLiteral("raddr"));
     if (raddr >= 0 && raddr + 1 < fields.size() && fields[raddr + 1] != u"0.0.0.0" && fields[raddr + 1] != u"::" &&
-        !candidateAddress(fields[raddr + 1]))
+        !candidateAddress(fields[raddr + 1], own))
         return false;
     return true;
 }
@@ -317,10 +336,7 @@ QStringList plaza::huddle::thisComputersAddresses() {
 
 bool plaza::huddle::refusedAddress(const QString& address, const QStringList& own) {
     const std::optional<IpAddress> a = readAddress(address);
-    if (!a || ownMachineOnly(*a)) return true;
-    for (const QString& mine : own)
-        if (readAddress(mine) == a) return true;
-    return false;
+    return !a || ownMachineOnly(*a) || oneOf(*a, own);
 }
 
 QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
@@ -358,7 +374,7 @@ QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<Huddle
     co_return out;
 }
 
-std::optional<QString> plaza::huddle::acceptedDescription(const QString& sdp) {
+std::optional<QString> plaza::huddle::acceptedDescription(const QString& sdp, const QStringList& own) {
     if (sdp.size() > kMaxDescriptionBytes || sdp.toUtf8().size() > kMaxDescriptionBytes) return std::nullopt;
     QStringList kept;
     int sections = 0;
@@ -370,7 +386,7 @@ std::optional<QString> plaza::huddle::acceptedDescription(const QString& sdp) {
             if (kind != u"audio" && kind != u"video") return std::nullopt;
             if (++sections > kMaxMediaSections) return std::nullopt;
         }
-        if (line.startsWith(u"a=candidate:") && !candidateAllowed(line)) continue;
+        if (line.startsWith(u"a=candidate:") && !candidateAllowed(line, own)) continue;
         kept.append(raw);
     }
     return kept.join(u'\n');
