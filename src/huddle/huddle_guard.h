@@ -73,6 +73,9 @@ QStringList thisComputersAddresses();
 // "0x7f000001" too), an IPv4-mapped IPv6 address as its IPv4 address, and an IPv6 scope
 // ("%eth0") is left aside. Text that is no address is refused.
 bool refusedAddress(const QString& address, const QStringList& own);
+// An address in its one standard form ("203.0.113.9", "2001:db8::1", an IPv4-mapped one as its
+// IPv4 address); none when the text is no address.
+std::optional<QString> standardAddress(const QString& address);
 // The servers (already through allowedServers()) with every address taken out whose host
 // resolves to a refused address (or to none), or is a refused address itself, and each kept
 // name replaced by the address it was checked at; a server left without one is dropped.
