@@ -171,7 +171,7 @@ bool NativeAuth::handleCallback(const QString& address) {
     if (wait->flow == Flow::signIn) {
         const PlazaSignInCallback read = plazaReadSignInCallback(url);
         if (read.code.isEmpty()) wait->showBrowserText(read.browserText);
-        else exchange(wait, read.code);
+        else exchangeCode(wait, read.code);
     } else {
         const PlazaGoogleCallback read = plazaReadGoogleCallback(url, wait->service);
         if (!read.confirms) wait->showBrowserText(read.browserText);
@@ -237,7 +237,7 @@ QCoro::Task<QString> NativeAuth::signIn() {
     co_return outcome.name;
 }
 
-QCoro::Task<void> NativeAuth::exchange(WaitPtr wait, QString code) {
+QCoro::Task<void> NativeAuth::exchangeCode(WaitPtr wait, QString code) {
     // Started from handleCallback() and never awaited: it ends the flow, or shows why the code
     // was no proof, and lets nothing escape.
     auto alive = m_alive;

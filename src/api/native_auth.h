@@ -84,7 +84,7 @@ private:
     using WaitPtr = std::shared_ptr<Wait>;
     QCoro::Task<Outcome> waitForCallback(QUrl start, WaitPtr wait);
     // The exchange of a code a callback brought to the waiting sign-in.
-    QCoro::Task<void> exchange(WaitPtr wait, QString code);
+    QCoro::Task<void> exchangeCode(WaitPtr wait, QString code);
     // Asks the service whether the Google service a callback confirmed is connected.
     QCoro::Task<void> confirmGoogle(WaitPtr wait);
 
