@@ -1,9 +1,8 @@
 // Session, sign-in, sign-out, appearance and the Google connection hand-off of the sandbox,
 // and its fault switch.
 //
-// Sign-in: GET /api/mobile/start?challenge=C&state=S shows the staff of Halvorn Digital; choosing
-// one redirects to quill-plaza://auth?code=K&state=S, cancelling to
-// quill-plaza://auth?error=…&state=S (the state handed back as it came). POST /api/mobile/exchange
+// Sign-in: GET /api/mobile/start?challenge=C shows the staff of Halvorn Digital; choosing one
+// redirects to quill-plaza://auth?code=K. POST /api/mobile/exchange
 // {code, verifier} answers {cookie:{value}, user:{name}} once per code, when
 // base64url(SHA-256(verifier)) equals the challenge.
 #include "core/registry.h"
@@ -163,19 +162,17 @@ PLAZA_SANDBOX_ROUTES(session) {
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
         if (!isBase64Url(challenge, 43))
             return signInPage(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
-        const QString state = req.queryValue(QStringLiteral("state"));
-        const QString stateItem = state.isEmpty() ? QString() : QStringLiteral("&state=") + QString::fromLatin1(enc(state));
         QString list;
         for (const QJsonValue& v : st->file(QStringLiteral("users")).toArray()) {
             const QJsonObject u = v.toObject();
             QString href = QStringLiteral("/api/mobile/choose?user=") + QString::fromLatin1(enc(u.value("id").toString())) +
-                           QStringLiteral("&challenge=") + QString::fromLatin1(enc(challenge)) + stateItem;
+                           QStringLiteral("&challenge=") + QString::fromLatin1(enc(challenge));
             list += QStringLiteral("<a class=\"user\" href=\"%1\"><b>%2</b><br><small>%3 · %4</small></a>")
                         .arg(href.toHtmlEscaped(), u.value("name").toString().toHtmlEscaped(),
                              u.value("email").toString().toHtmlEscaped(), u.value("title").toString().toHtmlEscaped());
         }
-        const QString cancel = QStringLiteral("quill-plaza://auth?error=") +
-                               QString::fromLatin1(enc(QStringLiteral("Sign-in was cancelled."))) + stateItem;
+        const QString cancel =
+            QStringLiteral("quill-plaza://auth?error=") + QString::fromLatin1(enc(QStringLiteral("Sign-in was cancelled.")));
         return signInPage(QStringLiteral("Sign in to Halvorn Digital"),
                     QStringLiteral("<p>Local sandbox: choose whom to sign in as.</p>") + list +
                         QStringLiteral("<p><a href=\"%1\">Cancel</a></p>").arg(cancel.toHtmlEscaped()));
@@ -191,9 +188,7 @@ PLAZA_SANDBOX_ROUTES(session) {
                         QStringLiteral("<p>This Plaza account is switched off. Ask the business owner to switch it on.</p>"));
         const QString code = randomToken(24);
         signIn->codes.insert(code, {userID, challenge, QDateTime::currentMSecsSinceEpoch() + 5 * 60 * 1000});
-        const QString state = req.queryValue(QStringLiteral("state"));
-        return PlazaHttpResponse::redirect(302, "quill-plaza://auth?code=" + enc(code) +
-                                                    (state.isEmpty() ? QByteArray() : "&state=" + enc(state)));
+        return PlazaHttpResponse::redirect(302, "quill-plaza://auth?code=" + enc(code));
     });
 
     server.route("POST", "/api/mobile/exchange", [st, signIn](const PlazaHttpRequest& req) {

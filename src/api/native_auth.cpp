@@ -1,5 +1,7 @@
 #include "api/native_auth.h"
 
+#include "api/auth_callback.h"
+#include "api/google.h"
 #include "api/plaza_api_transport.h"
 #include "api/session_store.h"
 #include "platform/platform.h"
@@ -21,37 +23,8 @@
 
 namespace {
 
-constexpr auto kScheme = "quill-plaza";
-
 QString base64Url(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-// One query item as written: an item without "=" has no value.
-struct QueryItem {
-    QString name;
-    std::optional<QString> value;
-};
-
-QList<QueryItem> queryItems(const QUrl& url) {
-    QList<QueryItem> items;
-    if (!url.hasQuery()) return items;
-    const QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
-    for (const QByteArray& part : query.split('&')) {
-        if (part.isEmpty()) continue;
-        const int eq = part.indexOf('=');
-        QueryItem item;
-        item.name = QUrl::fromPercentEncoding(eq < 0 ? part : part.left(eq));
-        if (eq >= 0) item.value = QUrl::fromPercentEncoding(part.mid(eq + 1));
-        items.append(item);
-    }
-    return items;
-}
-
-const QueryItem* firstItem(const QList<QueryItem>& items, const QString& name) {
-    for (const QueryItem& i : items)
-        if (i.name == name) return &i;
-    return nullptr;
 }
 
 // The exchange reply and its failure reply.
@@ -74,44 +47,6 @@ bool isGoogleStart(const QUrl& url, const PlazaEndpoint& endpoint) {
            url.path(QUrl::FullyEncoded) == QLatin1String("/api/native/google/start");
 }
 
-// A code as the service issues it: printable ASCII without spaces, of a sane length.
-bool isWellFormedCode(const std::optional<QString>& code) {
-    if (!code || code->isEmpty() || code->size() > 2048) return false;
-    for (const QChar c : *code)
-        if (c.unicode() < 0x21 || c.unicode() > 0x7e) return false;
-    return true;
-}
-
-// Whether a callback address answers a waiting sign-in at all. An error answers only when it
-// carries the sign-in's own `state` (any web page can open a quill-plaza:// address, and its text
-// would be shown as the sign-in's outcome); a code answers when it is well formed and carries no
-// other state (the code itself is bound to this sign-in by its challenge). Anything else is
-// passed over and the sign-in keeps waiting, so a stray or forged address cannot end it.
-bool answersSignIn(const QUrl& url, const QString& state) {
-    const QList<QueryItem> items = queryItems(url);
-    const QueryItem* stateItem = firstItem(items, QStringLiteral("state"));
-    const bool ownState = stateItem && stateItem->value && !state.isEmpty() && *stateItem->value == state;
-    if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) return ownState;
-    const QueryItem* code = firstItem(items, QStringLiteral("code"));
-    return code && isWellFormedCode(code->value) && (!stateItem || ownState);
-}
-
-// Text a callback carries is shown to the user: plain, on one line, and not longer than a
-// sentence or two.
-QString callbackText(const QString& text) {
-    constexpr int kMaxCharacters = 200;
-    QString line;
-    line.reserve(std::min<qsizetype>(text.size(), kMaxCharacters * 2));
-    for (const QChar c : text) {
-        const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-                             c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-        line.append(control ? QChar(u' ') : c);
-    }
-    line = line.simplified();
-    if (plazaGraphemeCount(line, kMaxCharacters + 1) > kMaxCharacters) return plazaFirstGraphemes(line, kMaxCharacters) + QChar(0x2026);
-    return line;
-}
-
 bool isGoogleService(const QString& service) {
     return service == QLatin1String("mail") || service == QLatin1String("calendar");
 }
@@ -132,6 +67,12 @@ public:
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         layout->addWidget(label);
+        auto* browser = new QLabel(dialog);
+        browser->setTextFormat(Qt::PlainText);
+        browser->setWordWrap(true);
+        browser->hide();
+        layout->addWidget(browser);
+        m_browser = browser;
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
         buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Cancel"));
         layout->addWidget(buttons);
@@ -139,6 +80,12 @@ public:
         QObject::connect(dialog, &QDialog::rejected, dialog, [cancel] { cancel(); });
         m_dialog = dialog;
         dialog->open();
+    }
+
+    void showBrowserText(const QString& text) override {
+        if (!m_browser) return;
+        m_browser->setText(QStringLiteral("From the browser: %1").arg(text));
+        m_browser->show();
     }
 
     void close() override {
@@ -152,27 +99,42 @@ public:
 private:
     QPointer<QWidget> m_window;
     QPointer<QDialog> m_dialog;
+    QPointer<QLabel> m_browser;
 };
 
 }  // namespace
 
-// The one-shot gate a waiting flow resumes through: the first outcome wins.
-struct NativeAuth::Gate {
-    enum class Kind { address, cancelled };
-    struct Outcome {
-        Kind kind = Kind::cancelled;
-        QString address;
-    };
+// How a waiting flow ended.
+struct NativeAuth::Outcome {
+    enum class Kind { cancelled, done, failed };
+    Kind kind = Kind::cancelled;
+    QString name;                // the signed-in user's name (sign-in)
+    std::exception_ptr failure;  // a failure after the service proved the callback its own
+};
+
+// A waiting flow: the one-shot gate it resumes through (the first outcome wins), its prompt and
+// what its callbacks are checked against.
+struct NativeAuth::Wait {
+    Flow flow = Flow::signIn;
     QPromise<Outcome> promise;
     bool finished = false;
+    std::unique_ptr<NativeAuthPrompt> prompt;
+    PlazaEndpoint endpoint;  // sign-in: where codes are exchanged
+    QString verifier;        // sign-in: the secret the challenge was made from
+    bool proven = false;     // sign-in: an exchange succeeded; later answers are dropped
+    QString service;         // Google: the service asked for
 
-    Gate() { promise.start(); }
+    Wait() { promise.start(); }
     bool finish(Outcome outcome) {
         if (finished) return false;
         finished = true;
-        promise.addResult(outcome);
+        promise.addResult(std::move(outcome));
         promise.finish();
         return true;
+    }
+    // Text a callback without proof brought, beside the prompt; the wait goes on.
+    void showBrowserText(const QString& text) {
+        if (!finished && prompt) prompt->showBrowserText(text);
     }
 };
 
@@ -183,7 +145,7 @@ NativeAuth::NativeAuth(PlazaAPI& api, PlazaUrlOpener& urls, WindowProvider windo
 
 NativeAuth::~NativeAuth() {
     *m_alive = false;
-    if (m_active) m_active->finish({Gate::Kind::cancelled, {}});
+    if (m_active) m_active->finish({});
 }
 
 QString NativeAuth::randomURLSafe(int count) {
@@ -199,26 +161,35 @@ QString NativeAuth::challenge(const QString& verifier) {
 }
 
 void NativeAuth::cancel() {
-    if (m_active) m_active->finish({Gate::Kind::cancelled, {}});
+    if (m_active) m_active->finish({});
 }
 
 bool NativeAuth::handleCallback(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
-    if (!m_active || !url.isValid() || url.scheme() != QLatin1String(kScheme)) return false;
-    if (m_activeFlow == Flow::signIn && !answersSignIn(url, m_signInState)) return false;
-    return m_active->finish({Gate::Kind::address, address});
+    if (!m_active || m_active->finished || !url.isValid() || url.scheme() != QLatin1String("quill-plaza")) return false;
+    const WaitPtr wait = m_active;
+    if (wait->flow == Flow::signIn) {
+        const PlazaSignInCallback read = plazaReadSignInCallback(url);
+        if (read.code.isEmpty()) wait->showBrowserText(read.browserText);
+        else exchangeCode(wait, read.code);
+    } else {
+        const PlazaGoogleCallback read = plazaReadGoogleCallback(url, wait->service);
+        if (!read.confirms) wait->showBrowserText(read.browserText);
+        else confirmGoogle(wait);
+    }
+    return true;
 }
 
-QCoro::Task<QUrl> NativeAuth::waitForCallback(QUrl start, Flow flow) {
-    const bool signIn = flow == Flow::signIn;
+QCoro::Task<NativeAuth::Outcome> NativeAuth::waitForCallback(QUrl start, WaitPtr gate) {
+    const bool signIn = gate->flow == Flow::signIn;
     // A flow still waiting is replaced: it ends as cancelled.
-    if (m_active) m_active->finish({Gate::Kind::cancelled, {}});
-    auto gate = std::make_shared<Gate>();
+    if (m_active) m_active->finish({});
     m_active = gate;
-    m_activeFlow = flow;
     emit waitingChanged(true);
     auto alive = m_alive;
     auto leave = [this, gate, alive] {
+        if (gate->prompt) gate->prompt->close();
+        gate->prompt.reset();
         if (*alive && m_active == gate) {
             m_active.reset();
             emit waitingChanged(false);
@@ -226,30 +197,29 @@ QCoro::Task<QUrl> NativeAuth::waitForCallback(QUrl start, Flow flow) {
     };
 
     if (!m_urls.open(start)) {
+        gate->finish({});
         leave();
         throw NativeAuthError::failed(signIn ? QStringLiteral("Could not open Google sign-in.")
                                              : QStringLiteral("Could not open Google connection."));
     }
-    std::unique_ptr<NativeAuthPrompt> prompt =
-        m_promptFactory ? m_promptFactory(m_window ? m_window() : QApplication::activeWindow()) : nullptr;
-    if (prompt && !gate->finished) {
-        prompt->show(signIn ? QStringLiteral("Finish signing in to Quill Plaza in your browser.")
-                            : QStringLiteral("Finish connecting your Google account in your browser."),
-                     [gate] { gate->finish({Gate::Kind::cancelled, {}}); });
+    if (m_promptFactory && !gate->finished) {
+        gate->prompt = m_promptFactory(m_window ? m_window() : QApplication::activeWindow());
+        if (gate->prompt)
+            gate->prompt->show(signIn ? QStringLiteral("Finish signing in to Quill Plaza in your browser.")
+                                      : QStringLiteral("Finish connecting your Google account in your browser."),
+                               [weak = std::weak_ptr<Wait>(gate)] {
+                                   if (const WaitPtr w = weak.lock()) w->finish({});
+                               });
     }
-    const Gate::Outcome outcome = co_await gate->promise.future();
-    if (prompt) prompt->close();
-    prompt.reset();
+    Outcome outcome = co_await gate->promise.future();
     leave();
-    if (!*alive || outcome.kind == Gate::Kind::cancelled) throw PlazaCancelled();
-    co_return QUrl(outcome.address, QUrl::StrictMode);
+    if (!*alive || outcome.kind == Outcome::Kind::cancelled) throw PlazaCancelled();
+    if (outcome.kind == Outcome::Kind::failed) std::rethrow_exception(outcome.failure);
+    co_return outcome;
 }
 
 QCoro::Task<QString> NativeAuth::signIn() {
     const PlazaEndpoint endpoint = m_api.endpoint();
-    NativeSessionStore& store = m_api.sessionStore();
-    auto alive = m_alive;
-
     const QString verifier = randomURLSafe(48);
     if (verifier.size() != 64)
         throw NativeAuthError::failed(QStringLiteral("This computer could not generate a secure sign-in code."));
@@ -257,67 +227,87 @@ QCoro::Task<QString> NativeAuth::signIn() {
     QUrl start = endpoint.homeURL.resolved(QUrl(QStringLiteral("api/mobile/start")));
     if (!start.isValid() || !plaza::transport::sameOrigin(start, endpoint.homeURL))
         throw NativeAuthError::failed(QStringLiteral("Could not start sign-in."));
-    // The state the service hands back with the answer: an error without it came from
-    // elsewhere.
-    const QString state = randomURLSafe(24);
-    start.setQuery(QStringLiteral("challenge=") + challenge(verifier) + QStringLiteral("&state=") + state);
-    m_signInState = state;
+    start.setQuery(QStringLiteral("challenge=") + challenge(verifier));
 
-    const QUrl callback = co_await waitForCallback(start, Flow::signIn);
+    auto wait = std::make_shared<Wait>();
+    wait->flow = Flow::signIn;
+    wait->endpoint = endpoint;
+    wait->verifier = verifier;
+    const Outcome outcome = co_await waitForCallback(start, wait);
+    co_return outcome.name;
+}
 
-    if (callback.scheme() != QLatin1String(kScheme) || callback.host() != QLatin1String("auth"))
-        throw NativeAuthError::failed(QStringLiteral("Sign-in returned an unexpected address."));
-    const QList<QueryItem> items = queryItems(callback);
-    if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) {
-        const QString text = callbackText(*error->value);
-        throw NativeAuthError::failed(text.isEmpty() ? QStringLiteral("Google sign-in did not finish. Try again.") : text);
+QCoro::Task<void> NativeAuth::exchangeCode(WaitPtr wait, QString code) {
+    // Started from handleCallback() and never awaited: it ends the flow, or shows why the code
+    // was no proof, and lets nothing escape.
+    auto alive = m_alive;
+    try {
+        const PlazaEndpoint endpoint = wait->endpoint;
+        // The exchange: its own manager, no cookie, no redirects.
+        plaza::transport::Request request;
+        request.url = endpoint.homeURL.resolved(QUrl(QStringLiteral("api/mobile/exchange")));
+        request.method = "POST";
+        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        request.body = QJsonDocument(QJsonObject{{"code", code}, {"verifier", wait->verifier}}).toJson(QJsonDocument::Compact);
+        plaza::transport::Options options;
+        options.followRedirects = false;
+        options.origin = endpoint.homeURL;
+        options.maxBytes = PlazaAPI::maxReplyBytes;
+        std::unique_ptr<QObject> manager(plaza::transport::makeSession(nullptr));
+        const plaza::transport::Tls trust{endpoint.extraCAsPem};
+        const plaza::transport::Reply reply = co_await plaza::transport::perform(*manager, trust, request, options);
+        manager.reset();
+        if (!*alive || wait->finished || wait->proven) co_return;
+
+        if (!reply.http || reply.tooLarge || !plaza::transport::sameOrigin(reply.url, endpoint.homeURL)) {
+            wait->showBrowserText(QStringLiteral("Sign-in returned an invalid response."));
+            co_return;
+        }
+        if (reply.status != 200) {
+            const std::optional<QString> error = plazaErrorBodyText(reply.body);
+            wait->showBrowserText(error && !error->isEmpty() ? plazaCallbackText(*error)
+                                                             : QStringLiteral("Sign-in expired. Start again."));
+            co_return;
+        }
+        // The service took the code: this callback was the sign-in's own, and what follows ends it.
+        wait->proven = true;
+        try {
+            const AuthExchange answer = plaza::decode::fromBytes<AuthExchange>(reply.body);
+            co_await m_api.sessionStore().save(answer.cookie.value);
+            if (!*alive) co_return;
+            wait->finish({Outcome::Kind::done, answer.user.name, {}});
+        } catch (...) {
+            wait->finish({Outcome::Kind::failed, {}, std::current_exception()});
+        }
+    } catch (...) {
+        // The exchange never got an answer (a network failure): no proof either.
+        if (!*alive || wait->finished || wait->proven) co_return;
+        if (!isCancellation(std::current_exception())) wait->showBrowserText(errorDescription(std::current_exception()));
     }
-    const QueryItem* code = firstItem(items, QStringLiteral("code"));
-    if (!code || !isWellFormedCode(code->value))
-        throw NativeAuthError::failed(QStringLiteral("Sign-in expired. Start again."));
-
-    // The exchange: its own manager, no cookie, no redirects.
-    plaza::transport::Request request;
-    request.url = endpoint.homeURL.resolved(QUrl(QStringLiteral("api/mobile/exchange")));
-    request.method = "POST";
-    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    request.body = QJsonDocument(QJsonObject{{"code", *code->value}, {"verifier", verifier}}).toJson(QJsonDocument::Compact);
-    plaza::transport::Options options;
-    options.followRedirects = false;
-    options.origin = endpoint.homeURL;
-    options.maxBytes = PlazaAPI::maxReplyBytes;
-    std::unique_ptr<QObject> manager(plaza::transport::makeSession(nullptr));
-    const plaza::transport::Tls trust{endpoint.extraCAsPem};
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(*manager, trust, request, options);
-    manager.reset();
-    if (!*alive) throw PlazaCancelled();
-
-    if (!reply.http || reply.tooLarge || !plaza::transport::sameOrigin(reply.url, endpoint.homeURL))
-        throw NativeAuthError::failed(QStringLiteral("Sign-in returned an invalid response."));
-    if (reply.status == 200) {
-        const AuthExchange exchange = plaza::decode::fromBytes<AuthExchange>(reply.body);
-        co_await store.save(exchange.cookie.value);
-        co_return exchange.user.name;
-    }
-    const std::optional<QString> error = plazaErrorBodyText(reply.body);
-    if (error && !error->isEmpty()) throw NativeAuthError::failed(*error);
-    throw NativeAuthError::failed(QStringLiteral("Sign-in expired. Start again."));
 }
 
 QCoro::Task<void> NativeAuth::connectGoogle(QUrl start, QString service) {
     if (!isGoogleService(service) || !isGoogleStart(start, m_api.endpoint()))
         throw NativeAuthError::failed(QStringLiteral("Invalid Google connection request."));
-    const QUrl callback = co_await waitForCallback(start, Flow::google);
-    if (callback.scheme() != QLatin1String(kScheme) || callback.host() != QLatin1String("google-connected"))
-        throw NativeAuthError::failed(QStringLiteral("Google returned an unexpected address."));
-    const QList<QueryItem> items = queryItems(callback);
-    if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) {
-        const QString text = callbackText(*error->value);
-        throw NativeAuthError::failed(text.isEmpty() ? QStringLiteral("Google connection did not finish. Try again.") : text);
+    auto wait = std::make_shared<Wait>();
+    wait->flow = Flow::google;
+    wait->service = service;
+    co_await waitForCallback(start, wait);
+}
+
+QCoro::Task<void> NativeAuth::confirmGoogle(WaitPtr wait) {
+    // Started from handleCallback() and never awaited: lets nothing escape.
+    auto alive = m_alive;
+    try {
+        const PlazaGoogleConnectionStatus status = co_await googleStatus(m_api);
+        if (!*alive || wait->finished) co_return;
+        const bool connected = wait->service == QLatin1String("mail") ? status.mailConnected() : status.calendarConnected();
+        if (connected) wait->finish({Outcome::Kind::done, {}, {}});
+        else wait->showBrowserText(QStringLiteral("Google connection was not confirmed. Try again."));
+    } catch (...) {
+        if (!*alive || wait->finished || isCancellation(std::current_exception())) co_return;
+        wait->showBrowserText(errorDescription(std::current_exception()));
     }
-    const QueryItem* confirmed = firstItem(items, QStringLiteral("service"));
-    if (!confirmed || !confirmed->value || *confirmed->value != service)
-        throw NativeAuthError::failed(QStringLiteral("Google connection was not confirmed. Try again."));
 }
 
 QCoro::Task<QUrl> startGoogleConnection(PlazaAPI& api, QString service) {

@@ -1,11 +1,19 @@
 // NativeAuth: browser sign-in with a proof-key code exchange (PKCE, S256) and the Google
 // mail/calendar connection.
 //
-// Both flows open a start address of the service in the system browser and wait for one
+// Both flows open a start address of the service in the system browser and wait for their
 // quill-plaza:// callback address, which reaches this process through the single-instance
 // hand-off: the application connects PlazaSingleInstance::addressReceived to
 // handleCallback(). While a flow waits, a small dialog says so and offers Cancel (a
 // cancellation: isCancellation() is true and screens show nothing).
+//
+// Any web page can open a quill-plaza:// address, and the service hands back nothing that
+// would tell its own callback from another (the start address carries the one item
+// `challenge`). So a callback ends a flow only once the service proves it the flow's own: a
+// sign-in when the exchange of its code succeeds, a Google connection when the service reports
+// that service connected. Any other callback (an error, a code whose exchange fails, an address
+// of another kind) shows its text as the browser's beside the waiting prompt, and the wait goes
+// on until the real callback or the user's Cancel.
 #pragma once
 
 #include "api/plaza_api.h"
@@ -26,6 +34,9 @@ public:
     virtual ~NativeAuthPrompt() = default;
     // Shows `text`; `cancel` is called when the user gives up.
     virtual void show(const QString& text, std::function<void()> cancel) = 0;
+    // Shows, beside the prompt and as plain text, what a callback without proof brought: the
+    // browser's words, not the client's (replacing any shown before). The wait goes on.
+    virtual void showBrowserText(const QString& text) = 0;
     virtual void close() = 0;
 };
 
@@ -59,7 +70,8 @@ public:
     void setPromptFactory(PromptFactory factory) { m_promptFactory = std::move(factory); }
 
 public slots:
-    // A quill-plaza:// address handed to this process. True when a waiting flow took it.
+    // A quill-plaza:// address handed to this process. True when a waiting flow read it (it
+    // then ends the flow only once the service proves it the flow's own).
     bool handleCallback(const QString& address);
 
 signals:
@@ -67,16 +79,20 @@ signals:
 
 private:
     enum class Flow { signIn, google };
-    struct Gate;
-    QCoro::Task<QUrl> waitForCallback(QUrl start, Flow flow);
+    struct Wait;
+    struct Outcome;
+    using WaitPtr = std::shared_ptr<Wait>;
+    QCoro::Task<Outcome> waitForCallback(QUrl start, WaitPtr wait);
+    // The exchange of a code a callback brought to the waiting sign-in.
+    QCoro::Task<void> exchangeCode(WaitPtr wait, QString code);
+    // Asks the service whether the Google service a callback confirmed is connected.
+    QCoro::Task<void> confirmGoogle(WaitPtr wait);
 
     PlazaAPI& m_api;
     PlazaUrlOpener& m_urls;
     WindowProvider m_window;
     PromptFactory m_promptFactory;
-    std::shared_ptr<Gate> m_active;
-    Flow m_activeFlow = Flow::signIn;
-    QString m_signInState;  // the state the waiting sign-in sent with its start address
+    WaitPtr m_active;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

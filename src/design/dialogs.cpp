@@ -174,7 +174,13 @@ void PlazaWaitingPrompt::show(const QString& text, std::function<void()> cancel)
         if (cancel) cancel();
     });
     m_dialog = dialog;
+    m_text = text;
     dialog->open();
+}
+
+void PlazaWaitingPrompt::showBrowserText(const QString& text) {
+    if (!m_dialog) return;
+    m_dialog->messageLabel()->setText(m_text + QStringLiteral("\n\nFrom the browser: ") + text);
 }
 
 void PlazaWaitingPrompt::close() {

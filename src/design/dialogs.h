@@ -77,6 +77,8 @@ public:
     explicit PlazaWaitingPrompt(QWidget* window) : m_window(window) {}
     ~PlazaWaitingPrompt() override { close(); }
     void show(const QString& text, std::function<void()> cancel) override;
+    // Under the prompt's text, as plain text: "From the browser: " and the browser's words.
+    void showBrowserText(const QString& text) override;
     void close() override;
     PlazaDialog* dialog() const { return m_dialog; }
     // The factory NativeAuth takes.
@@ -85,6 +87,7 @@ public:
 private:
     QPointer<QWidget> m_window;
     QPointer<PlazaDialog> m_dialog;
+    QString m_text;
 };
 
 namespace plaza::ui {

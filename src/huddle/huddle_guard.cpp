@@ -1,21 +1,11 @@
 #include "huddle/huddle_guard.h"
 
-#include "platform/background_pool.h"
-
-#include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QHash>
-#include <QPromise>
 #include <QStringList>
-#include <QThreadPool>
-#include <QTimer>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -72,20 +62,35 @@ std::optional<IpAddress> embeddedIPv4(const IpAddress& a) {
 }
 
 // An address no huddle connects to: loopback, unspecified, "this network" (0.0.0.0/8),
-// link-local, multicast or broadcast, in IPv4, in IPv6 or carried inside IPv6.
+// link-local, multicast, broadcast and the reserved 240.0.0.0/4, site-local (fec0::/10) and the
+// local-use NAT64 prefix (64:ff9b:1::/48, translated by whatever the local network set up), in
+// IPv4, in IPv6 or carried inside IPv6.
 bool ownMachineOnly(const IpAddress& a) {
     if (const std::optional<IpAddress> inside = embeddedIPv4(a)) return ownMachineOnly(*inside);
     const auto& b = a.bytes;
     if (!a.v6) {
-        const bool broadcast = b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255;
-        return b[0] == 127 || b[0] == 0 || (b[0] == 169 && b[1] == 254) || (b[0] >= 224 && b[0] <= 239) || broadcast;
+        const bool reservedOrBroadcast = b[0] >= 240;
+        return b[0] == 127 || b[0] == 0 || (b[0] == 169 && b[1] == 254) || (b[0] >= 224 && b[0] <= 239) || reservedOrBroadcast;
     }
     static const std::array<unsigned char, 16> any{};
     std::array<unsigned char, 16> loopback{};
     loopback[15] = 1;
     const bool linkLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0x80;
+    const bool siteLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0xc0;
     const bool multicast = b[0] == 0xff;
-    return b == any || b == loopback || linkLocal || multicast;
+    const bool localNat64 = b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && b[4] == 0x00 && b[5] == 0x01;
+    return b == any || b == loopback || linkLocal || siteLocal || multicast || localNat64;
+}
+
+// Whether an address is one of `own` (this computer's addresses), also when it carries one of
+// them inside IPv6.
+bool oneOf(const IpAddress& a, const QStringList& own) {
+    const std::optional<IpAddress> inside = embeddedIPv4(a);
+    for (const QString& mine : own) {
+        const std::optional<IpAddress> m = readAddress(mine);
+        if (m && (*m == a || (inside && *m == *inside))) return true;
+    }
+    return false;
 }
 
 // An address in its one standard form ("203.0.113.9", "2001:db8::1").
@@ -93,17 +98,6 @@ QString canonicalText(const IpAddress& a) {
     char text[INET6_ADDRSTRLEN] = {};
     if (!::inet_ntop(a.v6 ? AF_INET6 : AF_INET, a.bytes.data(), text, sizeof text)) return {};
     return QString::fromLatin1(text);
-}
-
-QString addressText(const sockaddr* address) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address->sa_family == AF_INET &&
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text))
-        return QString::fromLatin1(text);
-    if (address->sa_family == AF_INET6 &&
-        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text))
-        return QString::fromLatin1(text);
-    return {};
 }
 
 }  // namespace
@@ -121,23 +115,27 @@ bool plaza::huddle::addressAllowed(const QString& host) {
 
 namespace {
 // A candidate names an address, never a host name: a name would be looked up by the media
-// stack, after any check of ours, and could lead anywhere.
-bool candidateAddress(const QString& field) { return readAddress(field).has_value() && plaza::huddle::addressAllowed(field); }
+// stack, after any check of ours, and could lead anywhere. Nor one of this computer's own
+// addresses: a participant would reach the user's services listening on every interface.
+bool candidateAddress(const QString& field, const QStringList& own) {
+    const std::optional<IpAddress> address = readAddress(field);
+    return address && plaza::huddle::addressAllowed(field) && !oneOf(*address, own);
+}
 }  // namespace
 
-bool plaza::huddle::candidateAllowed(const QString& line) {
+bool plaza::huddle::candidateAllowed(const QString& line, const QStringList& own) {
     QString text = line.trimmed();
     if (text.startsWith(u"a=")) text = text.mid(2);
     const QStringList fields = text.split(u' ', Qt::SkipEmptyParts);
     // foundation component transport priority address port "typ" type …; a line without an
     // address names nothing to connect to, and the media framework refuses it itself.
     if (fields.size() < 5 || !fields[0].startsWith(u"candidate:")) return true;
-    if (!candidateAddress(fields[4])) return false;
+    if (!candidateAddress(fields[4], own)) return false;
     // A relayed or reflexive candidate names its base too ("raddr"): that one is only
     // information, but a loopback base (or a name) is a sign of a forged candidate.
     const qsizetype raddr = fields.indexOf(QStringLiteral("raddr"));
     if (raddr >= 0 && raddr + 1 < fields.size() && fields[raddr + 1] != u"0.0.0.0" && fields[raddr + 1] != u"::" &&
-        !candidateAddress(fields[raddr + 1]))
+        !candidateAddress(fields[raddr + 1], own))
         return false;
     return true;
 }
@@ -172,58 +170,6 @@ bool dottedIPv4(const QString& host) {
     }
     return true;
 }
-
-// The system resolver's addresses for a name (blocking: run on a worker thread).
-QStringList resolveName(const QByteArray& name) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name.constData(), nullptr, &hints, &found) != 0) return {};
-    QStringList out;
-    for (const addrinfo* a = found; a; a = a->ai_next) {
-        const QString text = addressText(a->ai_addr);
-        if (!text.isEmpty() && !out.contains(text)) out.append(text);
-    }
-    ::freeaddrinfo(found);
-    return out;
-}
-
-// Waits for one lookup of the system's resolver on a worker thread, five seconds at most.
-class HostLookup {
-public:
-    explicit HostLookup(QString host) : m_host(std::move(host)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        auto done = std::make_shared<bool>(false);
-        auto* addresses = &m_addresses;
-        auto finish = [done, waiting, addresses](QStringList found) {
-            if (*done) return;
-            *done = true;
-            *addresses = std::move(found);
-            waiting.resume();
-        };
-        auto promise = std::make_shared<QPromise<QStringList>>();
-        auto* watcher = new QFutureWatcher<QStringList>(qApp);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finish] {
-            finish(watcher->future().resultCount() > 0 ? watcher->future().result() : QStringList{});
-            watcher->deleteLater();
-        });
-        watcher->setFuture(promise->future());
-        promise->start();
-        plazaBackgroundPool()->start([promise, name = m_host.toUtf8()] {
-            promise->addResult(resolveName(name));
-            promise->finish();
-        });
-        // A resolver that does not answer refuses the name rather than hold up the call.
-        QTimer::singleShot(5000, qApp, [finish] { finish({}); });
-    }
-    QStringList await_resume() { return std::move(m_addresses); }
-
-private:
-    QString m_host;
-    QStringList m_addresses;
-};
 
 }  // namespace
 
@@ -298,67 +244,19 @@ QList<HuddleIceServer> plaza::huddle::allowedServers(const QList<HuddleIceServer
     return out;
 }
 
-plaza::huddle::HuddleHostResolver plaza::huddle::systemHostResolver() {
-    return [](QString host) -> QCoro::Task<QStringList> { co_return co_await HostLookup(std::move(host)); };
-}
-
-QStringList plaza::huddle::thisComputersAddresses() {
-    QStringList out;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return out;
-    for (const ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr) continue;
-        const QString text = addressText(i->ifa_addr);
-        if (!text.isEmpty() && !out.contains(text)) out.append(text);
-    }
-    ::freeifaddrs(list);
-    return out;
+std::optional<QString> plaza::huddle::standardAddress(const QString& address) {
+    const std::optional<IpAddress> a = readAddress(address);
+    if (!a) return std::nullopt;
+    const QString text = canonicalText(*a);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 bool plaza::huddle::refusedAddress(const QString& address, const QStringList& own) {
     const std::optional<IpAddress> a = readAddress(address);
-    if (!a || ownMachineOnly(*a)) return true;
-    for (const QString& mine : own)
-        if (readAddress(mine) == a) return true;
-    return false;
+    return !a || ownMachineOnly(*a) || oneOf(*a, own);
 }
 
-QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
-                                                                    QStringList own) {
-    // Host -> the address it is used at (the one that was checked), none when it may not be.
-    // The media is handed that address, not the name: a second lookup by the media stack could
-    // answer otherwise (a name rebound to 127.0.0.1 between the two).
-    QHash<QString, std::optional<QString>> judged;
-    QList<HuddleIceServer> out;
-    for (HuddleIceServer server : servers) {
-        QStringList urls;
-        for (const QString& url : std::as_const(server.urls)) {
-            std::optional<HuddleIceAddress> address = parseIceAddress(url);
-            if (!address) continue;
-            if (!judged.contains(address->host)) {
-                QStringList found;
-                if (address->literal) found.append(address->host);
-                else if (resolve) found = co_await resolve(address->host);
-                bool usable = !found.isEmpty();
-                for (const QString& a : std::as_const(found)) usable = usable && !refusedAddress(a, own);
-                judged.insert(address->host, usable ? std::optional<QString>(found.first()) : std::nullopt);
-            }
-            const std::optional<QString> at = judged.value(address->host);
-            if (!at) continue;
-            const std::optional<IpAddress> read = readAddress(*at);
-            if (!read) continue;
-            address->host = canonicalText(*read);
-            address->literal = true;
-            urls.append(address->text());
-        }
-        if (urls.isEmpty()) continue;
-        server.urls = urls;
-        out.append(server);
-    }
-    co_return out;
-}
-
-std::optional<QString> plaza::huddle::acceptedDescription(const QString& sdp) {
+std::optional<QString> plaza::huddle::acceptedDescription(const QString& sdp, const QStringList& own) {
     if (sdp.size() > kMaxDescriptionBytes || sdp.toUtf8().size() > kMaxDescriptionBytes) return std::nullopt;
     QStringList kept;
     int sections = 0;
@@ -370,7 +268,7 @@ std::optional<QString> plaza::huddle::acceptedDescription(const QString& sdp) {
             if (kind != u"audio" && kind != u"video") return std::nullopt;
             if (++sections > kMaxMediaSections) return std::nullopt;
         }
-        if (line.startsWith(u"a=candidate:") && !candidateAllowed(line)) continue;
+        if (line.startsWith(u"a=candidate:") && !candidateAllowed(line, own)) continue;
         kept.append(raw);
     }
     return kept.join(u'\n');

@@ -182,6 +182,10 @@ QImage NativeHuddle::localCameraFrame() const { return m_media && cameraOn() ? m
 
 QString NativeHuddle::ownID() const { return m_api.session() ? m_api.session()->id : QString(); }
 
+QStringList NativeHuddle::ownAddresses() const {
+    return m_ownAddresses ? m_ownAddresses() : plaza::huddle::thisComputersAddresses();
+}
+
 // --- join, leave, visible ---------------------------------------------------------------------
 
 QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
@@ -283,7 +287,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
         offered.append(HuddleIceServer{s.urls, s.username.value_or(QString()), s.credential.value_or(QString())});
     const QList<HuddleIceServer> servers = co_await plaza::huddle::reachableServers(
         plaza::huddle::allowedServers(offered), m_resolveHost ? m_resolveHost : plaza::huddle::systemHostResolver(),
-        plaza::huddle::thisComputersAddresses());
+        ownAddresses());
     if (!self) co_return;
     if (m_generation != token) {
         // A newer join or a leave came meanwhile: withdraw the session just opened. No flight:
@@ -644,7 +648,7 @@ QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
     if (signal.type == QLatin1String("offer") && signal.data.description) {
         // An offer no huddle makes (too large, too many or foreign sections) never reaches the
         // media framework, nor replaces a working connection.
-        const std::optional<QString> offered = plaza::huddle::acceptedDescription(signal.data.description->sdp);
+        const std::optional<QString> offered = plaza::huddle::acceptedDescription(signal.data.description->sdp, ownAddresses());
         if (!offered) co_return;
         PeerPtr peer = m_peers.value(signal.from);
         if (peer && peer->conn == signal.from_conn && peer->initiator) co_return;
@@ -679,7 +683,7 @@ QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
     if (signal.type == QLatin1String("answer") && signal.data.description) {
         const PeerPtr peer = m_peers.value(signal.from);
         if (!peer || peer->conn != signal.from_conn || !peer->pc || !peer->pc->hasLocalOffer()) co_return;
-        const std::optional<QString> answered = plaza::huddle::acceptedDescription(signal.data.description->sdp);
+        const std::optional<QString> answered = plaza::huddle::acceptedDescription(signal.data.description->sdp, ownAddresses());
         if (!answered) co_return;
         co_await huddleSetRemote(peer->pc, false, *answered);
         if (!self) co_return;
@@ -691,10 +695,11 @@ QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
     if (signal.type == QLatin1String("ice")) {
         const PeerPtr peer = m_peers.value(signal.from);
         if (!peer || peer->conn != signal.from_conn || !peer->pc) co_return;
+        const QStringList own = ownAddresses();
         for (const PlazaHuddleCandidate& c : signal.data.candidates.value_or(QList<PlazaHuddleCandidate>())) {
             // An index outside the 32-bit range names no media section: that candidate is dropped.
             if (c.sdpMLineIndex < 0 || c.sdpMLineIndex > std::numeric_limits<qint32>::max()) continue;
-            if (!plaza::huddle::candidateAllowed(c.candidate)) continue;
+            if (!plaza::huddle::candidateAllowed(c.candidate, own)) continue;
             Peer::Remote r{int(c.sdpMLineIndex), c.sdpMid, c.candidate};
             if (peer->pc->hasRemoteDescription()) peer->pc->addIceCandidate(r.mline, r.mid, r.candidate);
             else peer->pending.append(r);

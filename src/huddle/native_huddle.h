@@ -33,6 +33,10 @@ public:
     // (the system's resolver unless set).
     using HostResolver = std::function<QCoro::Task<QStringList>(QString host)>;
     void setHostResolver(HostResolver resolver) { m_resolveHost = std::move(resolver); }
+    // This computer's own addresses, which no relay server or participant's candidate may name
+    // (read afresh for each join and signal: the system's interfaces unless set).
+    using OwnAddresses = std::function<QStringList()>;
+    void setOwnAddresses(OwnAddresses addresses) { m_ownAddresses = std::move(addresses); }
 
     // Published state besides the engine's own (room, visible huddles, camera, notice, ended).
     const std::optional<PlazaHuddleState>& state() const { return m_state; }
@@ -109,6 +113,7 @@ private:
     void setMuted(bool v);
     void setScreenOn(bool v);
     QString ownID() const;
+    QStringList ownAddresses() const;
 
     QCoro::Task<void> poll(QString room, QString sid, quint64 token);
     QCoro::Task<void> pause(int ms, std::shared_ptr<Wake> wake);
@@ -132,6 +137,7 @@ private:
     PlazaAPI& m_api;
     MediaFactory m_mediaFactory;
     HostResolver m_resolveHost;
+    OwnAddresses m_ownAddresses;
     HuddleMedia* m_media = nullptr;
     Timings m_timings;
 

@@ -1,22 +1,18 @@
 #include "platform/desktop_seams.h"
 
+#include "platform/safe_save.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QPointer>
 #include <QTextBoundaryFinder>
 #include <coroutine>
 #include <memory>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr qsizetype kMaxNameBytes = 200;
@@ -69,45 +65,7 @@ QString PlazaFileDialogs::safeFileName(const QString& proposed, const QString& f
     return clean.isEmpty() ? fallback : clean;
 }
 
-QString PlazaFileDialogs::writeFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat link {};
-    if (::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // A link another user made (in a shared folder, say) would have this user's file written
-        // wherever it points: never followed.
-        if (link.st_uid != ::geteuid())
-            return QStringLiteral("Could not save the file: “%1” is a link another user made. Choose another name.")
-                .arg(QFileInfo(path).fileName());
-        // The user's own link: the file it leads to is replaced whole, as any other save.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("Could not save the file: %1").arg(file.errorString());
-        if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-            file.cancelWriting();
-            return QStringLiteral("Could not save the file: its permissions could not be set.");
-        }
-        if (file.write(bytes) != bytes.size()) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return QStringLiteral("Could not save the file: %1").arg(error);
-        }
-        if (!file.commit()) return QStringLiteral("Could not save the file: %1").arg(file.errorString());
-        return {};
-    }
-    // Anything else: a new file beside it, this user's alone before a byte goes in, then renamed
-    // onto the name itself. A rename replaces whatever entry is there (a link put there meanwhile
-    // is replaced, never followed), and in a shared folder another user's entry cannot be.
-    const QFileInfo info(path);
-    QTemporaryFile file(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
-    if (!file.open()) return QStringLiteral("Could not save the file: %1").arg(file.errorString());
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-        return QStringLiteral("Could not save the file: its permissions could not be set.");
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        return QStringLiteral("Could not save the file: %1").arg(file.errorString());
-    if (::rename(QFile::encodeName(file.fileName()).constData(), native.constData()) != 0)
-        return QStringLiteral("Could not save the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    file.setAutoRemove(false);
-    return {};
-}
+QString PlazaFileDialogs::writeFile(const QString& path, const QByteArray& bytes) { return plazaSaveFile(path, bytes); }
 
 namespace {
 

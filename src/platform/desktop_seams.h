@@ -46,10 +46,10 @@ public:
     // `fallback` when nothing is left.
     static QString safeFileName(const QString& proposed, const QString& fallback = QStringLiteral("download"));
     // Writes all of `bytes` to `path`: the file appears whole or not at all, readable by this user
-    // only (mode 0600: attachments and exports hold other people's data). A link at `path` is
-    // followed only when this user made it; another user's is refused, and one put there while
-    // the file is written is replaced, never followed. The error text for the user when it
-    // fails; empty on success.
+    // only (mode 0600: attachments and exports hold other people's data). A link at `path`, or
+    // at any folder on the way to it, is followed only when this user made it; another user's is
+    // refused, and one put there while the file is written is replaced, never followed
+    // (plazaSaveFile()). The error text for the user when it fails; empty on success.
     static QString writeFile(const QString& path, const QByteArray& bytes);
 };
 

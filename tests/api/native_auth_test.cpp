@@ -3,6 +3,7 @@
 #include "api/native_auth.h"
 #include "api/session_ops.h"
 #include "api_test_util.h"
+#include "routes/google_connections.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -33,11 +35,15 @@ public:
 
 class TestPrompt : public NativeAuthPrompt {
 public:
-    explicit TestPrompt(int& shown, int& closed, std::function<void()>& cancel) : m_shown(shown), m_closed(closed), m_cancel(cancel) {}
+    TestPrompt(int& shown, int& closed, std::function<void()>& cancel, std::function<void(const QString&)>& browser)
+        : m_shown(shown), m_closed(closed), m_cancel(cancel), m_browser(browser) {}
     void show(const QString& text, std::function<void()> cancel) override {
         EXPECT_FALSE(text.isEmpty());
         ++m_shown;
         m_cancel = std::move(cancel);
+    }
+    void showBrowserText(const QString& text) override {
+        if (m_browser) m_browser(text);
     }
     void close() override { ++m_closed; }
 
@@ -45,6 +51,7 @@ private:
     int& m_shown;
     int& m_closed;
     std::function<void()>& m_cancel;
+    std::function<void(const QString&)>& m_browser;
 };
 
 struct AuthRig {
@@ -54,10 +61,18 @@ struct AuthRig {
     int shown = 0;
     int closed = 0;
     std::function<void()> cancel;
+    // Called with each text shown beside the waiting prompt as the browser's.
+    std::function<void(const QString&)> onBrowserText;
+    QStringList browserTexts;
 
     AuthRig() {
-        auth.setPromptFactory([this](QWidget*) { return std::make_unique<TestPrompt>(shown, closed, cancel); });
+        auth.setPromptFactory([this](QWidget*) { return std::make_unique<TestPrompt>(shown, closed, cancel, onBrowserTextHook); });
+        onBrowserTextHook = [this](const QString& text) {
+            browserTexts.append(text);
+            if (onBrowserText) onBrowserText(text);
+        };
     }
+    std::function<void(const QString&)> onBrowserTextHook;
     // The browser answers every start address with this callback.
     void answer(const QString& callback) {
         opener.onOpen = [this, callback](const QUrl&) { auth.handleCallback(callback); };
@@ -97,12 +112,8 @@ TEST(SignIn, StartAddressAndExchangeRequest) {
     EXPECT_EQ(start.scheme(), "https");
     EXPECT_EQ(start.path(), "/api/mobile/start");
     const QString challenge = QUrlQuery(start).queryItemValue(QStringLiteral("challenge"));
-    const QString state = QUrlQuery(start).queryItemValue(QStringLiteral("state"));
     EXPECT_EQ(challenge.size(), 43);
-    EXPECT_EQ(state.size(), 32);
-    EXPECT_TRUE(kBase64Url.match(state).hasMatch());
-    EXPECT_EQ(start.query(QUrl::FullyEncoded), QStringLiteral("challenge=") + challenge + QStringLiteral("&state=") + state)
-        << "the challenge and the state, nothing else";
+    EXPECT_EQ(start.query(QUrl::FullyEncoded), QStringLiteral("challenge=") + challenge) << "one query item, nothing added";
 
     ASSERT_EQ(r.c.server.requestCount(), 1);
     const PlazaHttpRequest ex = r.c.server.requests().first();
@@ -119,61 +130,65 @@ TEST(SignIn, StartAddressAndExchangeRequest) {
 struct CallbackCase {
     const char* name;
     QString callback;
-    CallOutcome expected;  // "cancelled": the callback was passed over and the user gave up
-    bool exchangeSent;
+    // Empty: the callback ends the sign-in (signed in with its code). Otherwise the text shown
+    // beside the waiting prompt as the browser's, after which the real callback still signs in.
+    QString shown;
+    int exchanges;  // exchanges the callback itself sends
 };
 
+// Any web page can open a quill-plaza://auth address while a sign-in waits: only the callback
+// whose code the service takes ends it. Every other one shows its text as the browser's beside
+// the waiting prompt, and the real callback that comes after it still signs in.
 TEST(SignIn, CallbackChecks) {
-    const auto passedOver = CallOutcome{"cancelled", {}};
-    const auto unexpected = CallOutcome{"auth", "Sign-in returned an unexpected address."};
+    const QString expired = QStringLiteral("Sign-in expired. Start again.");
     const QString longText = QStringLiteral("<b>Your account is locked</b>\ncall ") + QString(400, u'9');
-    // "{state}" stands for the state the sign-in sent with its start address.
     const CallbackCase cases[] = {
-        {"error with a value wins over a code", "quill-plaza://auth?error=Access%20denied.&code=abc&state={state}",
-         {"auth", "Access denied."}, false},
-        {"an error without the sign-in's state is passed over (any page can open the address)",
-         "quill-plaza://auth?error=Your%20account%20is%20locked.%20Call%20555-0100", passedOver, false},
-        {"an error with another state is passed over", "quill-plaza://auth?error=Locked.&state=x{state}", passedOver, false},
-        {"error without a value is passed over", "quill-plaza://auth?error&code=abc&state={state}", ok(), true},
-        {"error with an empty value still fails, with a message", "quill-plaza://auth?error=&code=abc&state={state}",
-         {"auth", "Google sign-in did not finish. Try again."}, false},
-        {"error text is one plain line, cut to 200 characters",
-         "quill-plaza://auth?state={state}&error=" + QString::fromLatin1(QUrl::toPercentEncoding(longText)),
-         {"auth", QStringLiteral("<b>Your account is locked</b> call ") + QString(200 - 35, u'9') + QChar(0x2026)}, false},
-        {"error of control characters only", "quill-plaza://auth?error=%0D%0A%07&state={state}",
-         {"auth", "Google sign-in did not finish. Try again."}, false},
-        {"empty code", "quill-plaza://auth?code=", passedOver, false},
-        {"code without value", "quill-plaza://auth?code", passedOver, false},
-        {"no query", "quill-plaza://auth", passedOver, false},
-        {"code with a space", "quill-plaza://auth?code=a%20b", passedOver, false},
-        {"code with a line break", "quill-plaza://auth?code=a%0Ab", passedOver, false},
-        {"code past any sane length", "quill-plaza://auth?code=" + QString(3000, u'a'), passedOver, false},
-        {"google host", "quill-plaza://google-connected?code=abc", unexpected, false},
-        {"a code with the sign-in's state", "quill-plaza://auth?code=abc&state={state}", ok(), true},
-        {"a code with another state is passed over", "quill-plaza://auth?code=abc&state=anything", passedOver, false},
-        {"other items are no concern", "quill-plaza://auth?code=abc&lang=en", ok(), true},
+        {"an error wins over a code", "quill-plaza://auth?error=Access%20denied.&code=abc", "Access denied.", 0},
+        {"a page's error ends nothing", "quill-plaza://auth?error=Your%20account%20is%20locked.%20Call%20555-0100",
+         "Your account is locked. Call 555-0100", 0},
+        {"the service's own cancel", "quill-plaza://auth?error=Sign-in%20was%20cancelled.", "Sign-in was cancelled.", 0},
+        {"an error without a value is passed over", "quill-plaza://auth?error&code=abc", {}, 1},
+        {"an error with an empty value", "quill-plaza://auth?error=&code=abc", "Google sign-in did not finish. Try again.", 0},
+        {"error text is one plain line, cut to 200 characters", "quill-plaza://auth?error=" + QString::fromLatin1(QUrl::toPercentEncoding(longText)),
+         QStringLiteral("<b>Your account is locked</b> call ") + QString(200 - 35, u'9') + QChar(0x2026), 0},
+        {"error of control characters only", "quill-plaza://auth?error=%0D%0A%07", "Google sign-in did not finish. Try again.", 0},
+        {"a well-formed code the service does not take", "quill-plaza://auth?code=forged", expired, 1},
+        {"a code the service refuses with its own text", "quill-plaza://auth?code=refused", "This code was already used.", 1},
+        {"empty code", "quill-plaza://auth?code=", expired, 0},
+        {"code without value", "quill-plaza://auth?code", expired, 0},
+        {"no query", "quill-plaza://auth", expired, 0},
+        {"code with a space", "quill-plaza://auth?code=a%20b", expired, 0},
+        {"code with a line break", "quill-plaza://auth?code=a%0Ab", expired, 0},
+        {"code past any sane length", "quill-plaza://auth?code=" + QString(3000, u'a'), expired, 0},
+        {"google host", "quill-plaza://google-connected?code=abc", "Sign-in returned an unexpected address.", 0},
+        {"the real callback", "quill-plaza://auth?code=abc", {}, 1},
+        {"other items are no concern", "quill-plaza://auth?code=abc&lang=en", {}, 1},
     };
     for (const CallbackCase& k : cases) {
         SCOPED_TRACE(k.name);
         AuthRig r;
-        r.c.server.route("POST", "/api/mobile/exchange", [](const PlazaHttpRequest&) {
-            return PlazaHttpResponse::json(QJsonObject{{"cookie", QJsonObject{{"value", "c"}}}, {"user", QJsonObject{{"name", "N"}}}});
+        // The service takes the codes "abc" and "real"; any other is no sign-in's.
+        r.c.server.route("POST", "/api/mobile/exchange", [](const PlazaHttpRequest& req) {
+            const QString code = req.json().value("code").toString();
+            if (code == QLatin1String("refused")) return PlazaHttpResponse::error(400, QStringLiteral("This code was already used."));
+            if (code != QLatin1String("abc") && code != QLatin1String("real"))
+                return PlazaHttpResponse::error(400, QStringLiteral("Sign-in expired. Start again."));
+            return PlazaHttpResponse::json(
+                QJsonObject{{"cookie", QJsonObject{{"value", "cookie-" + code}}}, {"user", QJsonObject{{"name", "N"}}}});
         });
         bool taken = false;
-        r.opener.onOpen = [&r, &k, &taken](const QUrl& start) {
-            QString callback = k.callback;
-            callback.replace(QStringLiteral("{state}"), QUrlQuery(start).queryItemValue(QStringLiteral("state")));
-            taken = r.auth.handleCallback(callback);
-            // A passed-over callback leaves the sign-in waiting for a real one.
-            if (!taken) {
-                EXPECT_TRUE(r.auth.isWaiting());
-                r.cancel();
-            }
+        r.opener.onOpen = [&r, &k, &taken](const QUrl&) { taken = r.auth.handleCallback(k.callback); };
+        // Once the text is shown the sign-in still waits; then the browser opens the real callback.
+        r.onBrowserText = [&r](const QString&) {
+            EXPECT_TRUE(r.auth.isWaiting());
+            QTimer::singleShot(0, &r.auth, [&r] { r.auth.handleCallback(QStringLiteral("quill-plaza://auth?code=real")); });
         };
-        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }), k.expected);
-        EXPECT_EQ(taken, k.expected != passedOver);
-        EXPECT_EQ(r.c.server.requestCount(), k.exchangeSent ? 1 : 0);
-        EXPECT_EQ(r.c.store.token().has_value(), k.expected.kind == "ok");
+        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }), ok());
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(r.browserTexts, k.shown.isEmpty() ? QStringList() : QStringList{k.shown});
+        EXPECT_EQ(r.c.server.requestCount(), k.exchanges + (k.shown.isEmpty() ? 0 : 1));
+        EXPECT_EQ(r.c.store.token(), k.shown.isEmpty() ? QStringLiteral("cookie-abc") : QStringLiteral("cookie-real"));
+        EXPECT_FALSE(r.auth.isWaiting());
     }
 }
 
@@ -186,35 +201,45 @@ PlazaHttpResponse withError(PlazaHttpResponse r, const QString& error) {
 struct ExchangeCase {
     const char* name;
     PlazaHttpResponse reply;
-    CallOutcome expected;
+    CallOutcome expected;  // how the sign-in ends ("cancelled": it waited on until the user's Cancel)
+    QString shown;         // the text shown beside the waiting prompt meanwhile
 };
 
+// The exchange's answer decides whether the callback was the sign-in's own: a 200 ends the
+// sign-in (what follows from it too); any other answer is no proof, its text is shown as the
+// browser's and the sign-in waits on.
 TEST(SignIn, ExchangeOutcomes) {
     using R = PlazaHttpResponse;
     const QJsonObject good{{"cookie", QJsonObject{{"value", "cookie-1"}}}, {"user", QJsonObject{{"name", "Ana"}}}};
-    const auto expired = CallOutcome{"auth", "Sign-in expired. Start again."};
+    const CallOutcome cancelled{"cancelled", {}};
+    const QString expired = QStringLiteral("Sign-in expired. Start again.");
     const ExchangeCase cases[] = {
-        {"200", R::json(good), ok()},
-        {"201 is a failure", R::json(good, 201), expired},
-        {"redirect is not followed", R::redirect(302, "/api/mobile/exchange2"), expired},
-        {"redirect with error text", withError(R::redirect(307, "/x"), "Moved."), {"auth", "Moved."}},
-        {"400 with error", R::error(400, "This code was already used."), {"auth", "This code was already used."}},
-        {"400 with empty error", R::error(400, ""), expired},
-        {"500 html", R::raw(500, "text/html", "<html>"), expired},
+        {"200", R::json(good), ok(), {}},
+        {"201 is no success", R::json(good, 201), cancelled, expired},
+        {"redirect is not followed", R::redirect(302, "/api/mobile/exchange2"), cancelled, expired},
+        {"redirect with error text", withError(R::redirect(307, "/x"), "Moved."), cancelled, "Moved."},
+        {"400 with error", R::error(400, "This code was already used."), cancelled, "This code was already used."},
+        {"400 with empty error", R::error(400, ""), cancelled, expired},
+        {"500 html", R::raw(500, "text/html", "<html>"), cancelled, expired},
         {"200 with empty cookie", R::json(QJsonObject{{"cookie", QJsonObject{{"value", ""}}}, {"user", QJsonObject{{"name", "A"}}}}),
-         invalid()},
-        {"200 without user", R::json(QJsonObject{{"cookie", QJsonObject{{"value", "c"}}}}), {"decode", {}}},
+         invalid(), {}},
+        {"200 without user", R::json(QJsonObject{{"cookie", QJsonObject{{"value", "c"}}}}), {"decode", {}}, {}},
         {"200 past the reply size limit",
          R::raw(200, "application/json", R"({"cookie":{"value":"c"},"user":{"name":")" +
                                              QByteArray(PlazaAPI::maxReplyBytes, 'x') + R"("}})"),
-         {"auth", "Sign-in returned an invalid response."}},
+         cancelled, "Sign-in returned an invalid response."},
     };
     for (const ExchangeCase& k : cases) {
         SCOPED_TRACE(k.name);
         AuthRig r;
         r.c.server.pushFault(k.reply);
         r.answer(QStringLiteral("quill-plaza://auth?code=abc"));
+        r.onBrowserText = [&r](const QString&) {
+            EXPECT_TRUE(r.auth.isWaiting());
+            r.cancel();  // the user gives up
+        };
         EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }), k.expected);
+        EXPECT_EQ(r.browserTexts, k.shown.isEmpty() ? QStringList() : QStringList{k.shown});
         EXPECT_EQ(r.c.server.requestCount(), 1);
         EXPECT_EQ(r.c.store.token().has_value(), k.expected.kind == "ok");
     }
@@ -232,12 +257,16 @@ TEST(SignIn, KeyringRefusalNetworkFailureCancelAndNoBrowser) {
         EXPECT_FALSE(r.c.store.token().has_value());
     }
     {
+        // A lost exchange proves nothing either: its text is shown and the sign-in waits on.
         AuthRig r;
         PlazaHttpResponse drop;
         drop.dropConnection = true;
         r.c.server.route("POST", "/api/mobile/exchange", [drop](const PlazaHttpRequest&) { return drop; });
         r.answer(QStringLiteral("quill-plaza://auth?code=abc"));
-        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }).kind, "network");
+        r.onBrowserText = [&r](const QString&) { r.cancel(); };
+        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }).kind, "cancelled");
+        ASSERT_EQ(r.browserTexts.size(), 1);
+        EXPECT_FALSE(r.browserTexts.first().isEmpty());
         EXPECT_EQ(r.c.server.requestCount(), 1) << "a lost exchange reply is not sent again";
         EXPECT_FALSE(r.c.store.token().has_value());
     }
@@ -267,28 +296,31 @@ TEST(SignIn, KeyringRefusalNetworkFailureCancelAndNoBrowser) {
 TEST(SignIn, OnlyTheFirstCallbackCounts) {
     AuthRig r;
     r.c.server.route("POST", "/api/mobile/exchange", [](const PlazaHttpRequest& req) {
-        return PlazaHttpResponse::json(QJsonObject{{"cookie", QJsonObject{{"value", req.json().value("code").toString()}}},
-                                                   {"user", QJsonObject{{"name", "N"}}}});
+        const QString code = req.json().value("code").toString();
+        return PlazaHttpResponse::json(QJsonObject{{"cookie", QJsonObject{{"value", code}}}, {"user", QJsonObject{{"name", code}}}});
     });
     r.opener.onOpen = [&r](const QUrl&) {
         EXPECT_TRUE(r.auth.handleCallback(QStringLiteral("quill-plaza://auth?code=first")));
-        EXPECT_FALSE(r.auth.handleCallback(QStringLiteral("quill-plaza://auth?code=second")));
+        EXPECT_TRUE(r.auth.handleCallback(QStringLiteral("quill-plaza://auth?code=second")));
         EXPECT_FALSE(r.auth.handleCallback(QStringLiteral("https://elsewhere.invalid/?code=x")));
     };
-    runTask(r.auth.signIn());
-    EXPECT_EQ(r.c.store.token(), "first");
+    // Both codes are exchanged side by side; the first the service takes signs in, and the
+    // other's answer is dropped.
+    const QString name = runTask(r.auth.signIn());
+    EXPECT_TRUE(name == QLatin1String("first") || name == QLatin1String("second")) << name.toStdString();
+    EXPECT_EQ(r.c.store.token(), name);
+    EXPECT_FALSE(r.auth.handleCallback(QStringLiteral("quill-plaza://auth?code=third"))) << "nothing waits any more";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.c.server.requestCount() == 2; }, 5000));
 }
 
-// The browser's part against the sandbox: follow the chosen staff member's link and hand the
-// redirect's quill-plaza address over.
-QString chooseInSandbox(PlazaLoopbackServer& server, const QUrl& start, const QString& userID) {
-    QUrl choose(server.baseUrl() + QStringLiteral("api/mobile/choose"));
-    QUrlQuery q(start);
-    q.removeAllQueryItems(QStringLiteral("user"));
-    q.addQueryItem(QStringLiteral("user"), userID);
-    choose.setQuery(q);
+// The browser's part against the sandbox: one page, its redirect not followed.
+struct BrowserPage {
+    QString location;
+    QString body;
+};
+BrowserPage browse(PlazaLoopbackServer& server, const QUrl& url) {
     QNetworkAccessManager nam;
-    QNetworkRequest req(choose);
+    QNetworkRequest req(url);
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.addCaCertificate(server.ca());
     req.setSslConfiguration(conf);
@@ -297,11 +329,27 @@ QString chooseInSandbox(PlazaLoopbackServer& server, const QUrl& start, const QS
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
-    EXPECT_TRUE(location.startsWith(QStringLiteral("quill-plaza://auth?code=")))
-        << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << " " << reply->errorString().toStdString() << " "
-        << choose.toString().toStdString();
+    return {QString::fromUtf8(reply->rawHeader("Location")), QString::fromUtf8(reply->readAll())};
+}
+
+// Follows the chosen staff member's link and gives the redirect's quill-plaza address.
+QString chooseInSandbox(PlazaLoopbackServer& server, const QUrl& start, const QString& userID) {
+    QUrl choose(server.baseUrl() + QStringLiteral("api/mobile/choose"));
+    QUrlQuery q(start);
+    q.removeAllQueryItems(QStringLiteral("user"));
+    q.addQueryItem(QStringLiteral("user"), userID);
+    choose.setQuery(q);
+    const QString location = browse(server, choose).location;
+    EXPECT_TRUE(location.startsWith(QStringLiteral("quill-plaza://auth?code="))) << choose.toString().toStdString();
     return location;
+}
+
+// The address of a page's "Cancel" link, as the page writes it.
+QString cancelLink(const QString& page) {
+    static const QRegularExpression link(QStringLiteral("<a href=\"(quill-plaza://[^\"]*)\">Cancel</a>"));
+    const QRegularExpressionMatch m = link.match(page);
+    EXPECT_TRUE(m.hasMatch()) << page.toStdString();
+    return m.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
 TEST(SignIn, AgainstTheSandboxThenRefreshAndLogout) {
@@ -332,6 +380,28 @@ TEST(SignIn, AgainstTheSandboxThenRefreshAndLogout) {
     EXPECT_FALSE(runTask(r.c.api.refreshSession()).canOpenHome());
 }
 
+// The sandbox speaks as the service does: its start page's Cancel opens quill-plaza://auth with
+// the error alone. That text is shown beside the waiting prompt; the user can still choose whom
+// to sign in as.
+TEST(SignIn, TheServicesCancelIsShownAndTheSignInWaitsOn) {
+    AuthRig r;
+    r.c.server.installSandbox();
+    QUrl start;
+    r.opener.onOpen = [&r, &start](const QUrl& u) {
+        start = u;
+        const QString cancel = cancelLink(browse(r.c.server, u).body);
+        EXPECT_EQ(cancel, QStringLiteral("quill-plaza://auth?error=Sign-in%20was%20cancelled.")) << "the error alone";
+        EXPECT_TRUE(r.auth.handleCallback(cancel));
+    };
+    r.onBrowserText = [&r, &start](const QString&) {
+        EXPECT_TRUE(r.auth.isWaiting());
+        QTimer::singleShot(0, &r.auth, [&r, &start] { r.auth.handleCallback(chooseInSandbox(r.c.server, start, QStringLiteral("u-3"))); });
+    };
+    EXPECT_EQ(runTask(r.auth.signIn()), "Priya Raman");
+    EXPECT_EQ(r.browserTexts, QStringList{"Sign-in was cancelled."});
+    EXPECT_EQ(runTask(r.c.api.refreshSession()).id, "u-3");
+}
+
 TEST(Google, StartAddressChecks) {
     PlazaTestClient c;
     c.signIn();
@@ -357,21 +427,60 @@ TEST(Google, StartAddressChecks) {
     EXPECT_EQ(c.server.requests().first().json(), (QJsonObject{{"service", "mail"}}));
 }
 
+// The Google page's "Allow" through the sandbox: the service connects the service, and the page
+// redirects to the callback address, which is given.
+QString allowInSandbox(PlazaLoopbackServer& server, const QUrl& start) {
+    QUrl confirm = start;
+    QUrlQuery q(start);
+    q.addQueryItem(QStringLiteral("confirm"), QStringLiteral("1"));
+    confirm.setQuery(q);
+    return browse(server, confirm).location;
+}
+
+// While a Google connection waits, any web page can open quill-plaza://google-connected: only the
+// service's own word that the service is connected ends it. Every other callback shows its text
+// as the browser's beside the waiting prompt, and the real confirmation after it still ends it.
 TEST(Google, CallbackChecks) {
-    const std::tuple<const char*, QString, CallOutcome> cases[] = {
-        {"confirmed", "quill-plaza://google-connected?service=mail", ok()},
-        {"other service", "quill-plaza://google-connected?service=calendar", {"auth", "Google connection was not confirmed. Try again."}},
-        {"no service", "quill-plaza://google-connected", {"auth", "Google connection was not confirmed. Try again."}},
-        {"error", "quill-plaza://google-connected?error=Denied.&service=mail", {"auth", "Denied."}},
-        {"sign-in host", "quill-plaza://auth?service=mail", {"auth", "Google returned an unexpected address."}},
+    const QString notConfirmed = QStringLiteral("Google connection was not confirmed. Try again.");
+    const std::tuple<const char*, QString, QString> cases[] = {
+        {"a page's confirmation while the service connected nothing", "quill-plaza://google-connected?service=mail", notConfirmed},
+        {"other service", "quill-plaza://google-connected?service=calendar", notConfirmed},
+        {"no service", "quill-plaza://google-connected", notConfirmed},
+        {"a page's error", "quill-plaza://google-connected?error=Denied.&service=mail", "Denied."},
+        {"the service's own cancel", "quill-plaza://google-connected?error=Google%20connection%20was%20cancelled.",
+         "Google connection was cancelled."},
+        {"an error with nothing readable", "quill-plaza://google-connected?error=%0A", "Google connection did not finish. Try again."},
+        {"sign-in host", "quill-plaza://auth?service=mail", "Google returned an unexpected address."},
+        {"sign-in code", "quill-plaza://auth?code=abc", "Google returned an unexpected address."},
     };
-    for (const auto& [name, callback, expected] : cases) {
+    for (const auto& [name, callback, shown] : cases) {
         SCOPED_TRACE(name);
         AuthRig r;
-        r.answer(callback);
-        const QUrl start(r.c.server.baseUrl() + QStringLiteral("api/native/google/start?ticket=t"));
-        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.connectGoogle(start, QStringLiteral("mail"))); }), expected);
+        r.c.signInSandbox(QStringLiteral("u-2"));
+        sandbox::google::setConnected(*r.c.sandbox, QStringLiteral("u-2"), QStringLiteral("gmail"), false);
+        const QUrl start = runTask(startGoogleConnection(r.c.api, QStringLiteral("mail")));
+        bool taken = false;
+        r.opener.onOpen = [&r, &callback, &taken](const QUrl&) { taken = r.auth.handleCallback(callback); };
+        r.onBrowserText = [&r, start](const QString&) {
+            EXPECT_TRUE(r.auth.isWaiting());
+            QTimer::singleShot(0, &r.auth, [&r, start] { r.auth.handleCallback(allowInSandbox(r.c.server, start)); });
+        };
+        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.connectGoogle(start, QStringLiteral("mail"))); }), ok());
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(r.browserTexts, QStringList{shown});
+        EXPECT_TRUE(sandbox::google::connected(*r.c.sandbox, QStringLiteral("u-2"), QStringLiteral("gmail")));
         EXPECT_FALSE(r.auth.isWaiting());
+    }
+    {
+        // The service says the service is connected: the confirmation ends the wait, whoever
+        // opened it.
+        AuthRig r;
+        r.c.signInSandbox(QStringLiteral("u-2"));
+        sandbox::google::setConnected(*r.c.sandbox, QStringLiteral("u-2"), QStringLiteral("calendar"), true);
+        const QUrl start = runTask(startGoogleConnection(r.c.api, QStringLiteral("calendar")));
+        r.answer(QStringLiteral("quill-plaza://google-connected?service=calendar"));
+        EXPECT_EQ(outcomeOf([&] { runTask(r.auth.connectGoogle(start, QStringLiteral("calendar"))); }), ok());
+        EXPECT_TRUE(r.browserTexts.isEmpty());
     }
     AuthRig r;
     EXPECT_EQ(outcomeOf([&] { runTask(r.auth.connectGoogle(QUrl("https://elsewhere.invalid/api/native/google/start"), "mail")); }),
@@ -385,25 +494,9 @@ TEST(Google, AgainstTheSandbox) {
     AuthRig r;
     r.c.signInSandbox(QStringLiteral("u-2"));
     const QUrl start = runTask(startGoogleConnection(r.c.api, QStringLiteral("calendar")));
-    r.opener.onOpen = [&r](const QUrl& u) {
-        QUrl confirm = u;
-        QUrlQuery q(u);
-        q.addQueryItem(QStringLiteral("confirm"), QStringLiteral("1"));
-        confirm.setQuery(q);
-        // The confirmation page redirects to the callback address.
-        QNetworkAccessManager nam;
-        QNetworkRequest req(confirm);
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.addCaCertificate(r.c.server.ca());
-        req.setSslConfiguration(conf);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        std::unique_ptr<QNetworkReply> reply(nam.get(req));
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        r.auth.handleCallback(QString::fromUtf8(reply->rawHeader("Location")));
-    };
+    r.opener.onOpen = [&r](const QUrl& u) { r.auth.handleCallback(allowInSandbox(r.c.server, u)); };
     runTask(r.auth.connectGoogle(start, QStringLiteral("calendar")));
+    EXPECT_TRUE(r.browserTexts.isEmpty());
 }
 
 }  // namespace
@@ -428,6 +521,18 @@ TEST(SignIn, WaitingDialogSaysSoAndCancels) {
         for (auto* b : dialog->findChildren<QPushButton*>())
             if (b->accessibleName() == QLatin1String("Cancel")) cancel = b;
         ASSERT_NE(cancel, nullptr);
+        // A page's error is shown in the dialog as the browser's, plainly; the dialog stays.
+        EXPECT_TRUE(auth.handleCallback(QStringLiteral("quill-plaza://auth?error=%3Cb%3ELocked%3C%2Fb%3E")));
+        bool found = false;
+        for (auto* l : dialog->findChildren<QLabel*>()) {
+            if (l->isVisible() && l->text() == QLatin1String("From the browser: <b>Locked</b>")) {
+                EXPECT_EQ(l->textFormat(), Qt::PlainText);
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(auth.isWaiting());
         cancel->click();
     };
     try {

@@ -870,7 +870,9 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("setTextSize", "it sets the account's text size"),
     PlazaWriteRow::harmless("brevaneHandoffCode",
                             "it asks for a one-time code to open Brevane; a second code leaves the first unused"),
-    PlazaWriteRow::harmless("NativeAuth::signIn", "the sign-in code is exchanged once: the service refuses it a second time"),
+    PlazaWriteRow::harmless("NativeAuth::exchangeCode", "the sign-in code is exchanged once: the service refuses it a second time"),
+    PlazaWriteRow::harmless("NativeAuth::handleCallback",
+                            "it exchanges the code a callback brought (NativeAuth::exchangeCode), which the service takes once"),
     PlazaWriteRow::harmless("startGoogleConnection",
                             "it asks for the address that starts a Google connection; nothing connects until the user "
                             "finishes in the browser"),

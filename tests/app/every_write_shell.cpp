@@ -10,7 +10,7 @@ namespace every_write_shell {
 namespace {
 
 const PlazaWriteRows rows{
-    PlazaWriteRow::harmless("NativeAuth::signIn",
+    PlazaWriteRow::harmless("NativeAuth::exchangeCode",
                             "the service exchanges a sign-in code once, right or wrong: a second exchange of it is refused"),
     PlazaWriteRow::harmless("PlazaAPI::logout",
                             "it ends the session: a second sign-out finds none, and the session ends on this computer "

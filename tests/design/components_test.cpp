@@ -460,6 +460,12 @@ TEST(PlazaDialogs, AboutAndWaitingAreDesignDialogs) {
     ASSERT_NE(prompt.dialog(), nullptr);
     EXPECT_EQ(prompt.dialog()->messageLabel()->text(), "Finish signing in in your browser.");
     EXPECT_NE(prompt.dialog()->findChild<PlazaSpinner*>(), nullptr);
+    // What a callback without proof brought is shown under the prompt as the browser's, plainly;
+    // a second one replaces it, and the prompt stays open.
+    prompt.showBrowserText(QStringLiteral("<b>Locked</b>"));
+    prompt.showBrowserText(QStringLiteral("Sign-in was cancelled."));
+    EXPECT_EQ(prompt.dialog()->messageLabel()->text(), "Finish signing in in your browser.\n\nFrom the browser: Sign-in was cancelled.");
+    EXPECT_EQ(prompt.dialog()->messageLabel()->textFormat(), Qt::PlainText);
     auto buttons = prompt.dialog()->findChildren<PlazaButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), "Cancel");

@@ -1,6 +1,6 @@
 // Two engines hold a real call in one process: GStreamer WebRTC with test sources (tone, moving
 // picture, test card for the display), signalled through the sandbox's long poll and relay, no
-// ICE servers (host candidates on loopback).
+// ICE servers (host candidates at this computer's own addresses).
 #include "huddle/huddle_media_loader.h"
 #include "huddle/native_huddle.h"
 #include "support/test_api.h"
@@ -51,6 +51,10 @@ TEST(HuddleCall, TwoEnginesConnectExchangeMediaSwitchItAndLeave) {
     const NativeHuddle::MediaFactory testMedia = [](QObject* parent) { return loadHuddleMedia(parent, HuddleMediaOptions{true}); };
     NativeHuddle one(first.api, nullptr, testMedia);
     NativeHuddle two(second.api, nullptr, testMedia);
+    // Both participants are on this computer: each takes the other's candidates at this
+    // computer's own addresses, which a huddle otherwise refuses.
+    one.setOwnAddresses([] { return QStringList(); });
+    two.setOwnAddresses([] { return QStringList(); });
     const QString room = QStringLiteral("huddle-call-test");
 
     runTask(one.join(room, {}));

@@ -406,6 +406,12 @@ TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
         {"[::127.0.0.1]", false}, {"64:ff9b::7f00:1", false}, {"[::ffff:0:7f00:1]", false}, {"64:ff9b::cb00:7107", true},
         {"169.254.10.1", false},  {"fe90::2", false},          {"224.0.0.251", false},       {"239.255.255.250", false},
         {"ff02::1", false},       {"255.255.255.255", false},  {"2001:db8::7f00:1", true},
+        // Reserved and local-use ranges: 240.0.0.0/4, site-local IPv6 and the local-use NAT64
+        // prefix, which leads wherever the local network translates it.
+        {"240.0.0.1", false},     {"250.1.2.3", false},        {"239.255.255.255", false}, {"223.255.255.255", true},
+        {"fec0::1", false},       {"feff::1", false},          {"fd00::2", true},
+        {"64:ff9b:1::c000:202", false}, {"64:ff9b:1:ffff::1", false}, {"64:ff9b:2::1", true},
+        {"[::ffff:240.0.0.1]", false},
     };
     for (const auto& c : hosts) EXPECT_EQ(plaza::huddle::addressAllowed(QString::fromUtf8(c.host)), c.allowed) << c.host;
 
@@ -427,7 +433,28 @@ TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
         {"candidate:8 1 udp 2122260223 [64:ff9b::7f00:1] 54321 typ host", false},
     };
     for (const auto& c : candidates)
-        EXPECT_EQ(plaza::huddle::candidateAllowed(QString::fromUtf8(c.line)), c.allowed) << c.line;
+        EXPECT_EQ(plaza::huddle::candidateAllowed(QString::fromUtf8(c.line), {}), c.allowed) << c.line;
+
+    // This computer's own LAN addresses, in every form that reaches them, as a candidate or its
+    // base: a participant would knock on the user's services listening on every interface.
+    const QStringList own{QStringLiteral("192.0.2.2"), QStringLiteral("fd00::2")};
+    const struct {
+        const char* line;
+        bool allowed;
+    } atThisComputer[] = {
+        {"candidate:1 1 udp 2122260223 192.0.2.2 54321 typ host", false},
+        {"candidate:1 1 tcp 1518280447 192.0.2.2 9 typ host tcptype passive", false},
+        {"candidate:1 1 udp 2122260223 fd00::2 54321 typ host", false},
+        {"candidate:1 1 udp 2122260223 FD00:0:0::2 54321 typ host", false},
+        {"candidate:1 1 udp 2122260223 ::ffff:192.0.2.2 54321 typ host", false},
+        {"candidate:1 1 udp 2122260223 64:ff9b::192.0.2.2 54321 typ host", false},
+        {"candidate:1 1 udp 2122260223 3221225986 54321 typ host", false},
+        {"candidate:3 1 udp 1686052607 203.0.113.7 40000 typ srflx raddr 192.0.2.2 rport 54321", false},
+        {"candidate:1 1 udp 2122260223 192.0.2.3 54321 typ host", true},
+        {"candidate:1 1 udp 2122260223 fd00::3 54321 typ host", true},
+    };
+    for (const auto& c : atThisComputer)
+        EXPECT_EQ(plaza::huddle::candidateAllowed(QString::fromUtf8(c.line), own), c.allowed) << c.line;
 
     const QList<HuddleIceServer> servers = plaza::huddle::allowedServers({
         {{"stun:stun.example.com:3478", "stun:127.0.0.1:3478"}, {}, {}},
@@ -533,21 +560,23 @@ TEST(HuddleGuard, OnlyDescriptionsAHuddleMakesAreTaken) {
     const QString head = QStringLiteral("v=0\r\no=- 1 2 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n");
     auto section = [](const char* kind) { return QStringLiteral("m=%1 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\n").arg(QLatin1String(kind)); };
     const QString three = head + section("audio") + section("video") + section("video");
-    EXPECT_EQ(plaza::huddle::acceptedDescription(three), three);
+    EXPECT_EQ(plaza::huddle::acceptedDescription(three, {}), three);
     QString many = head;
     for (int i = 0; i < 5000; ++i) many += section("audio");
-    EXPECT_FALSE(plaza::huddle::acceptedDescription(many));
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(many, {}));
     EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("audio") + section("video") + section("video") +
-                                                    section("audio") + section("video")));
-    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("application")));
-    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("audio") + QString(70 * 1024, u'x')));
+                                                    section("audio") + section("video"), {}));
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("application"), {}));
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("audio") + QString(70 * 1024, u'x'), {}));
     // Candidates inside the description are judged like trickled ones.
     const QString withCandidates = head + section("audio") + QStringLiteral("a=candidate:1 1 udp 1 127.0.0.1 9 typ host\r\n") +
-                                   QStringLiteral("a=candidate:2 1 udp 1 192.168.1.4 9 typ host\r\n");
-    const auto kept = plaza::huddle::acceptedDescription(withCandidates);
+                                   QStringLiteral("a=candidate:2 1 udp 1 192.168.1.4 9 typ host\r\n") +
+                                   QStringLiteral("a=candidate:3 1 udp 1 192.168.1.9 9 typ host\r\n");
+    const auto kept = plaza::huddle::acceptedDescription(withCandidates, {QStringLiteral("192.168.1.9")});
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->contains(u"127.0.0.1"));
     EXPECT_TRUE(kept->contains(u"192.168.1.4"));
+    EXPECT_FALSE(kept->contains(u"192.168.1.9")) << "this computer's own address";
 }
 
 TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
@@ -579,6 +608,26 @@ TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
     ASSERT_TRUE(h.waitPolls(3));
     EXPECT_EQ(first->remoteSdps, QStringList{"good"});
     EXPECT_EQ(first->addedCandidates, QList<QString>{"candidate:2 1 udp 1 192.168.1.4 9 typ host"});
+
+    // Candidates at this computer's own LAN addresses, trickled or inside an offer, never reach
+    // the media (it would open a TCP connection and send datagrams to the user's own services).
+    h.engine->setOwnAddresses([] { return QStringList{QStringLiteral("192.0.2.2"), QStringLiteral("fd00::2")}; });
+    h.reply({sig(5, "u-2", "c2", "ice", ice("candidate:3 1 tcp 1 192.0.2.2 22 typ host tcptype passive")),
+             sig(6, "u-2", "c2", "ice", ice("candidate:4 1 udp 1 fd00::2 5353 typ host")),
+             sig(7, "u-2", "c2", "ice", ice("candidate:5 1 udp 1 192.0.2.77 40000 typ host"))},
+            h.joinState);
+    ASSERT_TRUE(h.waitPolls(4));
+    EXPECT_EQ(first->addedCandidates,
+              (QList<QString>{"candidate:2 1 udp 1 192.168.1.4 9 typ host", "candidate:5 1 udp 1 192.0.2.77 40000 typ host"}));
+    const QString renewed = QStringLiteral("v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 96\r\na=candidate:6 1 udp 1 192.0.2.2 5060 typ host\r\n"
+                                           "a=candidate:7 1 udp 1 198.51.100.8 40000 typ host\r\n");
+    h.reply({sig(8, "u-2", "c2", "offer", offer(renewed))}, h.joinState);
+    ASSERT_TRUE(h.waitPolls(5));
+    const FakePeer* second = h.peer("u-2");
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(second->remoteSdps.isEmpty());
+    EXPECT_FALSE(second->remoteSdps.last().contains(u"192.0.2.2"));
+    EXPECT_TRUE(second->remoteSdps.last().contains(u"198.51.100.8"));
 }
 
 TEST(HuddleSignalling, UnansweredOffersWaitLongerEachTime) {

@@ -127,3 +127,72 @@ TEST(DesktopSeams, ASaveNeverFollowsALinkAnotherUserMade) {
     EXPECT_TRUE(QFileInfo(planted).isSymLink());
 }
 
+
+// The folder chosen, or one on the way to it, may itself be a link: another user links
+// "Reports" in a shared folder to the owner's ~/.ssh, and the owner saves an attachment named
+// "authorized_keys" into it. Another user's link is refused wherever it is on the way, and no
+// temporary file goes where it points; the user's own links lead where they lead.
+TEST(DesktopSeams, ASaveIntoAFolderThatIsAnotherUsersLinkIsRefused) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const auto make = [&](const QString& relative) { ASSERT_TRUE(QDir(root).mkpath(relative)); };
+    const auto link = [&](const QString& target, const QString& relative, uid_t owner) {
+        const QByteArray at = QFile::encodeName(root + u'/' + relative);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), at.constData()), 0) << relative.toStdString();
+        if (owner != ::geteuid()) {
+            ASSERT_EQ(::lchown(at.constData(), owner, owner), 0);
+        }
+    };
+    const auto entries = [&](const QString& relative) {
+        return QDir(root + u'/' + relative).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const bool asRoot = ::geteuid() == 0;
+    const uid_t other = 65534;
+    make(QStringLiteral("home/.ssh"));
+    make(QStringLiteral("home/Documents/2026"));
+    make(QStringLiteral("shared/team"));
+    if (asRoot) {
+        link(root + QStringLiteral("/home/.ssh"), QStringLiteral("shared/Reports"), other);
+        link(QStringLiteral("../home"), QStringLiteral("shared/Archive"), other);
+    }
+    link(root + QStringLiteral("/home/Documents"), QStringLiteral("shared/Mine"), ::geteuid());
+    link(QStringLiteral("../../home/Documents/./2026/"), QStringLiteral("shared/team/ThisYear"), ::geteuid());
+    link(QStringLiteral("Loop"), QStringLiteral("shared/Loop"), ::geteuid());
+
+    const struct {
+        const char* path;      // under the temporary folder
+        const char* refusal;   // part of the error; nullptr: saved
+        const char* landsIn;   // where the file then is (saved), or what stays empty (refused)
+        bool needsRoot;
+    } cases[] = {
+        {"shared/Reports/authorized_keys", "the folder “Reports” is a link another user made", "home/.ssh", true},
+        {"shared/Archive/.ssh/authorized_keys", "the folder “Archive” is a link another user made", "home/.ssh", true},
+        {"shared/team/../Reports/authorized_keys", "the folder “Reports” is a link another user made", "home/.ssh", true},
+        {"shared/Mine/2026/invoice.pdf", nullptr, "home/Documents/2026", false},
+        {"shared/team/ThisYear/invoice.pdf", nullptr, "home/Documents/2026", false},
+        {"shared/team/./invoice.pdf", nullptr, "shared/team", false},
+        {"shared/Loop/invoice.pdf", "Could not save the file", "shared", false},
+        {"shared/team/invoice.pdf/x.pdf", "Could not save the file", "shared/team", false},
+        {"shared/team", "Could not save the file", "shared/team", false},
+        {"shared/nowhere/invoice.pdf", "Could not save the file", "shared", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.needsRoot && !asRoot) continue;
+        const QStringList before = entries(QString::fromUtf8(c.landsIn));
+        const QString error = PlazaFileDialogs::writeFile(root + u'/' + QString::fromUtf8(c.path), "ssh-ed25519 AAAA attacker\n");
+        if (c.refusal) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            EXPECT_EQ(entries(QString::fromUtf8(c.landsIn)), before) << "nothing written there, no temporary file either";
+        } else {
+            EXPECT_EQ(error.toStdString(), "");
+            const QString saved = root + u'/' + QString::fromUtf8(c.landsIn) + u'/' + QFileInfo(QString::fromUtf8(c.path)).fileName();
+            QFile f(saved);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << saved.toStdString();
+            EXPECT_EQ(f.readAll(), QByteArray("ssh-ed25519 AAAA attacker\n"));
+            f.remove();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/shared/Mine")).isSymLink());
+    if (!asRoot) GTEST_SKIP() << "making a link another user owns needs root";
+}

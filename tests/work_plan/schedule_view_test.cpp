@@ -95,6 +95,7 @@ public:
 class SilentPrompt : public NativeAuthPrompt {
 public:
     void show(const QString&, std::function<void()>) override {}
+    void showBrowserText(const QString&) override {}
     void close() override {}
 };
 
