@@ -178,6 +178,9 @@ void NativePaymentsView::keepFocusInDesk() {
     if (!target) target = focusFallback();
     m_returnFocus.clear();
     if (target) target->setFocus(Qt::TabFocusReason);
+    // A sheet that closed left no window of the client with the keyboard (no window manager
+    // hands it back on every desktop): the desk's window takes it, on the control just chosen.
+    if (!focused && !QApplication::activeWindow()) window()->activateWindow();
 }
 
 void NativePaymentsView::refreshHeader() {

@@ -198,4 +198,40 @@ TEST_F(PaymentDeskRead, ARefundRequestsReviewMenuIsInTheTreeWhileOpen) {
     menu->close();
 }
 
+// Escape on the card charge's review closes the sheet; on a real display the window gets the
+// keyboard back only afterwards, and it comes back to the row's "Charge card" that opened it.
+TEST_F(PaymentDeskRead, EscapeOnTheChargeReviewGivesTheKeyboardBackToItsChargeButton) {
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    const QString chargeCedar = QStringLiteral("Charge card Cedar Roofing Co.");
+    QAbstractButton* charge = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (auto* b : desk->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->accessibleName() == chargeCedar) charge = b;
+        return charge != nullptr;
+    }));
+    QTest::mouseClick(charge, Qt::LeftButton);
+    PlazaButton* review = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        review = nullptr;
+        for (PlazaButton* b : desk->openSheet() ? desk->openSheet()->findChildren<PlazaButton*>() : QList<PlazaButton*>{})
+            if (b->isVisible() && b->text() == QLatin1String("Review charge")) review = b;
+        return review && review->isEnabled();
+    }));
+    QTest::mouseClick(review, Qt::LeftButton);
+    QDialog* sheet = desk->openSheet();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (PlazaButton* b : sheet->findChildren<PlazaButton*>())
+            if (b->isVisible() && b->isEnabled() && b->text().startsWith(QLatin1String("Confirm charge"))) return true;
+        return false;
+    }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return QApplication::activeWindow() == sheet; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !desk->openSheet(); }));
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f->window() == client.window() && f->accessibleName() == chargeCedar;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
+}
+
 }  // namespace
