@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "design/icons.h"
+#include "design/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +15,9 @@
 
 PlazaMainWindow::PlazaMainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("plazaMainWindow"));
+    // Any menu a control of the window has open (the account's, a toolbar's, a row's) is read
+    // under the window, unless a screen inside lists it under itself.
+    plaza::ui::listOpenMenusUnder(staticMetaObject);
     setWindowTitle(QStringLiteral("Quill Plaza"));
     setMinimumSize(kMinimumSize);
     resize(kLaunchSize);

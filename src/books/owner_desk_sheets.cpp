@@ -17,7 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace plaza::ui;
 
@@ -335,7 +338,6 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(company ? 140 : 560);
     scroll->setMinimumHeight(company ? 90 : 160);
     styleScrollBars(scroll);
     scroll->viewport()->setAutoFillBackground(false);
@@ -398,7 +400,27 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
     s->reasonLine([&m, form] { return m.bookFormReason(form); });
     s->buttons([&m] { m.bookForm.reset(); m.notify(); },
                {{QStringLiteral("Review"), [&m, form] { return m.canReviewBook(form); }, [&m] { m.reviewBook(); }, true}});
+    // The form takes the height of what it holds (its wrapped help included), up to the room its
+    // window leaves beside the sheet's title and buttons; only a longer form scrolls.
+    const int least = company ? 90 : 500;
+    QPointer<QScrollArea> guard = scroll;
+    const auto fit = [guard, s, body, least] {
+        if (!guard) return;
+        QWidget* host = s->parentWidget() ? s->parentWidget()->window() : nullptr;
+        const int around = s->sizeHint().height() - guard->height();
+        const int room = (host ? host->height() : 800) - std::max(0, around) - 40;
+        const int width = guard->viewport()->width();
+        const int content = body->hasHeightForWidth() && width > 0 ? body->heightForWidth(width) : body->sizeHint().height();
+        const int height = std::max(std::min(least, room), std::min(content, room));
+        if (guard->minimumHeight() == height && guard->maximumHeight() == height) return;
+        guard->setMinimumHeight(height);
+        guard->setMaximumHeight(height);
+        s->adjustSize();  // the sheet keeps no room the form no longer takes
+    };
+    s->refreshers.push_back([s, fit] { QTimer::singleShot(0, s, fit); });
     s->refresh();
+    fit();
+    QTimer::singleShot(0, s, fit);  // again once shown, at the width the form then has
     return s;
 }
 

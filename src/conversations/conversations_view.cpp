@@ -533,6 +533,7 @@ void NativeInboxThreadView::redraw() {
         m_keeping = false;
         m_keeper->restore(m_editor);
     }
+    returnFocusToEntry();
 }
 
 void NativeInboxThreadView::redrawPage() {
@@ -630,6 +631,7 @@ void NativeInboxThreadView::redrawPage() {
         }
         if (!m_model->error().isEmpty() && !errorShown)
             m_errorLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), {}, QStringLiteral("Try again"), m_errorHolder));
+        if (!m_model->error().isEmpty() || !held.isEmpty()) showFailure();
     }
     m_errorHolder->setVisible(!m_model->error().isEmpty() || !held.isEmpty());
     m_notice->setText(m_model->notice());
@@ -787,13 +789,73 @@ void NativeInboxThreadView::confirmEntry(const PlazaInboxEntry& entry, const Pla
     // Window-modal, without a nested event loop, a child of this conversation's view; it acts
     // on the entry it names, and closes (saying so) when a read shows that entry gone or changed.
     QPointer<PlazaInboxThreadModel> model = m_model;
+    // The control the question is about: the focused one of the entry, else the entry's own
+    // button for this question.
+    QString opener = focusedKey(m_timelineHolder);
+    if (opener.isEmpty()) opener = (draft ? QStringLiteral("deliver-") : QStringLiteral("edit-")) + entry.id;
     PlazaDialog* dialog = PlazaDialog::confirm(this, confirmation, [model, act] {
         if (model) act(*model);
+    });
+    // On a real display the window gets the keyboard back only when the desktop activates it
+    // again, after the question has gone and its write has greyed the entry's buttons: by then
+    // Qt has moved the window's focus on to the next control (the alerts above, the sidebar).
+    QPointer<NativeInboxThreadView> self = this;
+    // (Looked at once the answer's write has begun: `finished` comes before `accepted`.)
+    connect(dialog, &QDialog::finished, this, [self, opener] {
+        if (!self) return;
+        self->m_returnTo = opener;
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->returnFocusToEntry();
+        });
     });
     connect(m_model, &PlazaInboxThreadModel::changed, dialog, [dialog, model, entry, draft, refused] {
         if (!model || model->stillShown(entry, draft) || !dialog->isVisible()) return;
         dialog->reject();
         model->refuse(refused);
+    });
+}
+
+void NativeInboxThreadView::returnFocusToEntry() {
+    if (m_returnTo.isEmpty() || !isVisible() || m_model->busy()) return;
+    // The window's own focus (it may not have the keyboard yet): the user's choice inside this
+    // conversation stays where it is.
+    QWidget* now = window()->focusWidget();
+    const bool lost = !now || now == m_timelineHolder || !now->isEnabled() || !now->isVisible() ||
+                      (now != this && !isAncestorOf(now));
+    const QString key = m_returnTo;
+    m_returnTo.clear();
+    if (!lost) return;
+    // The entry's control of that name as rebuilt (new widgets show once the loop runs again).
+    QWidget* target = nullptr;
+    for (QWidget* w : m_timelineHolder->findChildren<QWidget*>(key))
+        if (!leaving(w, m_timelineHolder) && w->isEnabled()) target = w;
+    if (target)
+        for (QWidget* w = target; w && w != m_timelineHolder; w = w->parentWidget())
+            if (!w->isVisible()) w->show();
+    if (!target) target = m_editor->isEnabled() ? m_editor : nullptr;
+    if (!target) return;
+    target->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> guard = target;
+    QPointer<NativeInboxThreadView> self = this;
+    QTimer::singleShot(0, this, [self, guard] {
+        if (!self || !guard) return;
+        self->m_page->ensureWidgetVisible(guard, 0, 12);
+        if (self->m_timelineHolder->isAncestorOf(guard))
+            if (auto* area = qobject_cast<QScrollArea*>(self->m_timelineHolder->parentWidget()->parentWidget()))
+                area->ensureWidgetVisible(guard, 0, 24);
+    });
+}
+
+void NativeInboxThreadView::showFailure() {
+    QPointer<NativeInboxThreadView> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_errorHolder->isVisible()) return;
+        // The banner in view; then the pressed control (the draft's), which lies above it.
+        self->m_page->ensureWidgetVisible(self->m_errorHolder, 0, 0);
+        QWidget* focused = self->window()->focusWidget();
+        if (focused && self->m_timelineHolder->isAncestorOf(focused))
+            if (auto* area = qobject_cast<QScrollArea*>(self->m_timelineHolder->parentWidget()->parentWidget()))
+                area->ensureWidgetVisible(focused, 0, 24);
     });
 }
 

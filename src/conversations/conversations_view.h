@@ -85,6 +85,12 @@ private:
     void confirmEntry(const PlazaInboxEntry& entry, const PlazaConfirmation& confirmation, bool draft, const QString& refused,
                       std::function<void(PlazaInboxThreadModel&)> act);
     void confirmSend(const PlazaInboxEntry& entry);
+    // After a question about an entry closes: the keyboard goes back to the entry's control that
+    // asked it (the same control rebuilt, once its write has ended), else to the reply box, and
+    // the history shows it. Nothing moves while the user has put the keyboard elsewhere here.
+    void returnFocusToEntry();
+    // A failure that has just come is scrolled into view with the control that was pressed.
+    void showFailure();
     void confirmDiscard(const PlazaInboxEntry& entry);
     void requestEdit(const PlazaInboxEntry& entry);
     void openSnoozeSheet();
@@ -133,6 +139,7 @@ private:
     // The name of a control that had focus when a rebuild found it disabled (an action running).
     QString m_headerFocus;
     QString m_timelineFocus;
+    QString m_returnTo;  // the entry control that opened the question just answered
 };
 
 class NativeTextsPane : public QWidget {

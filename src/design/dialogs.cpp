@@ -209,6 +209,8 @@ public:
             fit();
         } else if (watched == m_window && event->type() == QEvent::Resize && m_sheet->isVisible()) {
             fit();
+        } else if (watched == m_sheet && event->type() == QEvent::Resize && m_sheet->isVisible()) {
+            place();  // a sheet that grows or shrinks with what it holds stays centred in the room
         }
         return false;
     }
@@ -223,12 +225,24 @@ private:
         if (m_window) m_window->installEventFilter(this);
     }
 
-    void fit() {
-        if (!m_window) return;
-        // The window's own area below its menu bar, which the sheet leaves in sight.
+    // The window's own area below its menu bar, which the sheet leaves in sight.
+    QRect over() const {
         QRect over = m_window->geometry();
         if (auto* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); bar && bar->isVisible())
             over.setTop(over.top() + bar->height());
+        return over;
+    }
+
+    void place() {
+        if (!m_window) return;
+        const QRect over = this->over();
+        const QSize size = m_sheet->size();
+        m_sheet->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+    }
+
+    void fit() {
+        if (!m_window) return;
+        const QRect over = this->over();
         const QSize room(std::max(m_sheet->minimumWidth(), over.width() - 2 * m_margin),
                          std::max(m_sheet->minimumHeight(), over.height() - 2 * m_margin));
         m_sheet->setMaximumSize(room);
@@ -236,8 +250,7 @@ private:
         // of the screen), within the room.
         const QSize wanted = m_sheet->size().expandedTo(m_sheet->sizeHint()).boundedTo(room);
         if (wanted != m_sheet->size()) m_sheet->resize(wanted);
-        const QSize size = m_sheet->size();
-        m_sheet->move(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+        place();
     }
 
     QDialog* m_sheet;

@@ -12,9 +12,13 @@
 
 namespace {
 
+bool isHost(const QObject* object);
+
 class MenuHostAccessible : public QAccessibleWidget {
 public:
-    explicit MenuHostAccessible(QWidget* screen) : QAccessibleWidget(screen, QAccessible::Client) {}
+    // A window keeps its own role (a screen reader finds the window by it).
+    explicit MenuHostAccessible(QWidget* screen)
+        : QAccessibleWidget(screen, screen->isWindow() ? QAccessible::Window : QAccessible::Client) {}
     int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
     QAccessibleInterface* child(int index) const override {
         if (QMenu* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
@@ -31,7 +35,11 @@ private:
     QMenu* openMenu() const {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || !menu->isVisible() || !menu->parentWidget()) return nullptr;
-        return menu->parentWidget() == widget() || widget()->isAncestorOf(menu->parentWidget()) ? menu : nullptr;
+        if (menu->parentWidget() != widget() && !widget()->isAncestorOf(menu->parentWidget())) return nullptr;
+        // Listed once, by the nearest host: a screen inside this one that lists its own menus.
+        for (QWidget* w = menu->parentWidget(); w && w != widget(); w = w->parentWidget())
+            if (isHost(w)) return nullptr;
+        return menu;
     }
 };
 
@@ -40,12 +48,16 @@ QList<const QMetaObject*>& hosts() {
     return list;
 }
 
+bool isHost(const QObject* object) {
+    for (const QMetaObject* meta : hosts())
+        if (object->metaObject() == meta || object->metaObject()->inherits(meta)) return true;
+    return false;
+}
+
 QAccessibleInterface* hostAccessible(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget) return nullptr;
-    for (const QMetaObject* meta : hosts())
-        if (object->metaObject() == meta || object->metaObject()->inherits(meta)) return new MenuHostAccessible(widget);
-    return nullptr;
+    if (!widget || !isHost(object)) return nullptr;
+    return new MenuHostAccessible(widget);
 }
 
 }  // namespace

@@ -161,23 +161,30 @@ void NativePaymentsView::keepFocusInDesk() {
     QWidget* focused = QApplication::focusWidget();
     if (focused && (focused == this || isAncestorOf(focused))) {
         m_returnFocus.clear();
+        m_returnFocusNext.clear();
         m_focusBackPending = false;
         return;
     }
     if (focused && focused->window() != window()) return;  // another window is the user's (for now)
     m_focusBackPending = false;
     QWidget* target = nullptr;
-    if (!m_returnFocus.isEmpty())
+    const auto named = [this](const QString& name) -> QWidget* {
         for (QWidget* w : findChildren<QWidget*>())
             if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                (w->accessibleName() == m_returnFocus || (qobject_cast<QAbstractButton*>(w) &&
-                                                           static_cast<QAbstractButton*>(w)->text() == m_returnFocus))) {
-                target = w;
-                break;
-            }
+                (w->accessibleName() == name ||
+                 (qobject_cast<QAbstractButton*>(w) && static_cast<QAbstractButton*>(w)->text() == name)))
+                return w;
+        return nullptr;
+    };
+    if (!m_returnFocus.isEmpty()) target = named(m_returnFocus);
+    for (qsizetype i = 0; !target && i < m_returnFocusNext.size(); ++i) target = named(m_returnFocusNext[i]);
     if (!target) target = focusFallback();
     m_returnFocus.clear();
+    m_returnFocusNext.clear();
     if (target) target->setFocus(Qt::TabFocusReason);
+    // A sheet that closed left no window of the client with the keyboard (no window manager
+    // hands it back on every desktop): the desk's window takes it, on the control just chosen.
+    if (!focused && !QApplication::activeWindow()) window()->activateWindow();
 }
 
 void NativePaymentsView::refreshHeader() {
@@ -328,8 +335,24 @@ void NativePaymentsView::rememberReturnFocus() {
     QWidget* focused = QApplication::focusWidget();
     if (!focused || !isAncestorOf(focused)) return;
     m_returnFocus = focused->accessibleName();
-    if (m_returnFocus.isEmpty())
-        if (auto* b = qobject_cast<QAbstractButton*>(focused)) m_returnFocus = b->text();
+    auto* pressed = qobject_cast<QAbstractButton*>(focused);
+    if (m_returnFocus.isEmpty() && pressed) m_returnFocus = pressed->text();
+    // The buttons of the same title in the other rows (built in the rows' order): those after
+    // it first, then those before it, nearest first.
+    m_returnFocusNext.clear();
+    if (!pressed || pressed->text().isEmpty() || !m_content) return;
+    QStringList before;
+    bool after = false;
+    for (QAbstractButton* b : m_content->findChildren<QAbstractButton*>()) {
+        if (b == pressed) {
+            after = true;
+            continue;
+        }
+        if (b->text() != pressed->text() || b->accessibleName().isEmpty() || b->accessibleName() == m_returnFocus) continue;
+        if (after) m_returnFocusNext << b->accessibleName();
+        else before.prepend(b->accessibleName());
+    }
+    m_returnFocusNext << before;
 }
 
 void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWindow) {

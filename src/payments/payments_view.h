@@ -114,6 +114,9 @@ private:
     plaza::ui::FocusKeeper m_focus{this};
     bool m_wasBusy = false;
     QString m_returnFocus;  // the control a sheet was opened from
+    // The same controls of the rows after it, then of those before (a row the sheet's write took
+    // off the list hands the keyboard to the next row's).
+    QStringList m_returnFocusNext;
     // The keyboard is to come back into the desk once no sheet, confirmation or write is in the
     // way (a closing sheet's window gives the main window its activation back only later).
     bool m_focusBackPending = false;

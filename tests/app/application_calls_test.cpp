@@ -396,3 +396,42 @@ TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "thread-t-1") << QApplication::focusWidget()->metaObject()->className();
 }
+
+namespace {
+
+// How often an open popup appears in the window's accessibility tree.
+int timesListed(QAccessibleInterface* node, const QObject* popup, int depth = 0) {
+    if (!node || depth > 60) return 0;
+    int n = node->object() == popup ? 1 : 0;
+    for (int i = 0; i < node->childCount(); ++i) n += timesListed(node->child(i), popup, depth + 1);
+    return n;
+}
+
+}  // namespace
+
+// Every open popup menu is in the window's tree, once: one whose screen lists nothing (the
+// header's Create menu) under the window, one whose screen lists it (Calls' Show) only there.
+TEST(ApplicationCalls, AnOpenMenuIsReadOnceUnderItsWindowOrItsScreen) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    QWidget* window = c.window();
+    auto* create = window->findChild<QToolButton*>(QStringLiteral("createMenu"));
+    ASSERT_TRUE(create && create->menu());
+    create->menu()->popup(create->mapToGlobal(QPoint(0, create->height())));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return create->menu()->isVisible(); }));
+    EXPECT_EQ(timesListed(QAccessible::queryAccessibleInterface(window), create->menu()), 1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
+    create->menu()->close();
+
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (page = c.shown<NativeCallsView>()) && page->filterButton(); }));
+    QMenu* show = page->filterButton()->menu();
+    show->popup(page->filterButton()->mapToGlobal(QPoint(0, page->filterButton()->height())));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return show->isVisible(); }));
+    EXPECT_EQ(timesListed(QAccessible::queryAccessibleInterface(window), show), 1);
+    show->close();
+}

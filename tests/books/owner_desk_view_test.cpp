@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -753,3 +754,33 @@ TEST(OwnerDeskView, ANarrowWindowWrapsThePageAndOnlyTheChosenTabTakesFocus) {
     EXPECT_EQ(books->focusPolicy(), Qt::ClickFocus);
     EXPECT_FALSE(books->hasFocus());
 }
+
+namespace {
+
+// The invoice form in a 1280 x 820 window: the window has room for the whole form, so its last
+// line, the help, is whole without scrolling (the form's scroll area grows to what it holds,
+// up to the room the window leaves).
+TEST(OwnerDeskView, TheInvoiceFormsHelpLineIsWholeInAWindowWithRoomForIt) {
+    Shown s(std::nullopt);
+    s.view->resize(1280, 820);
+    s.m->prepareBook(NativeOwnerModel::BookForm::invoice);
+    s.m->notify();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = s.view->sheet()) && sheet->isVisible(); }));
+    QLabel* help = nullptr;
+    for (QLabel* l : sheet->findChildren<QLabel*>())
+        if (l->text().startsWith(QLatin1String("Each line needs a description"))) help = l;
+    ASSERT_TRUE(help);
+    auto* area = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    const auto whole = [&] {
+        const QRect shown(help->mapTo(area->viewport(), QPoint(0, 0)), help->size());
+        return help->isVisible() && area->viewport()->rect().contains(shown);
+    };
+    EXPECT_TRUE(waitUntil(whole)) << "help at " << help->mapTo(area->viewport(), QPoint(0, 0)).y() << "+" << help->height()
+                                  << " in a viewport of " << area->viewport()->height();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_LE(sheet->height(), 820);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
@@ -196,6 +197,90 @@ TEST_F(PaymentDeskRead, ARefundRequestsReviewMenuIsInTheTreeWhileOpen) {
         << frame->bounds.height() << ", menu " << popup->bounds.x() << "," << popup->bounds.y() << " "
         << popup->bounds.width() << "x" << popup->bounds.height();
     menu->close();
+}
+
+// Escape on the card charge's review closes the sheet; on a real display the window gets the
+// keyboard back only afterwards, and it comes back to the row's "Charge card" that opened it.
+TEST_F(PaymentDeskRead, EscapeOnTheChargeReviewGivesTheKeyboardBackToItsChargeButton) {
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    const QString chargeCedar = QStringLiteral("Charge card Cedar Roofing Co.");
+    QAbstractButton* charge = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (auto* b : desk->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->accessibleName() == chargeCedar) charge = b;
+        return charge != nullptr;
+    }));
+    QTest::mouseClick(charge, Qt::LeftButton);
+    PlazaButton* review = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        review = nullptr;
+        for (PlazaButton* b : desk->openSheet() ? desk->openSheet()->findChildren<PlazaButton*>() : QList<PlazaButton*>{})
+            if (b->isVisible() && b->text() == QLatin1String("Review charge")) review = b;
+        return review && review->isEnabled();
+    }));
+    QTest::mouseClick(review, Qt::LeftButton);
+    QDialog* sheet = desk->openSheet();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (PlazaButton* b : sheet->findChildren<PlazaButton*>())
+            if (b->isVisible() && b->isEnabled() && b->text().startsWith(QLatin1String("Confirm charge"))) return true;
+        return false;
+    }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return QApplication::activeWindow() == sheet; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !desk->openSheet(); }));
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f->window() == client.window() && f->accessibleName() == chargeCedar;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
+}
+
+// "Mark invoice paid" confirmed: the invoice leaves the list, and the keyboard comes back to the
+// next row's "Mark paid" (the sheet's own control is gone), not to the tabs at the top.
+TEST_F(PaymentDeskRead, MarkInvoicePaidGivesTheKeyboardToTheNextRowsMarkPaid) {
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    const QList<PlazaOpenInvoice> before = desk->desk().invoices->invoices;
+    ASSERT_GE(before.size(), 2);
+    const QString first = QStringLiteral("Mark paid ") + before[0].client_name;
+    const QString next = QStringLiteral("Mark paid ") + before[1].client_name;
+    const auto button = [&](const QString& name) -> QAbstractButton* {
+        for (auto* b : desk->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && b->accessibleName() == name) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return button(first) != nullptr; }));
+    QTest::mouseClick(button(first), Qt::LeftButton);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = desk->openSheet()) && QApplication::activeWindow() == sheet; }));
+    for (QLineEdit* e : sheet->findChildren<QLineEdit*>())
+        if (e->placeholderText().startsWith(QLatin1String("How was it paid?"))) QTest::keyClicks(e, "Check 1043");
+    PlazaButton* review = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (PlazaButton* b : sheet->findChildren<PlazaButton*>())
+            if (b->isVisible() && b->isEnabled() && b->text() == QLatin1String("Review")) review = b;
+        return review != nullptr;
+    }));
+    QTest::mouseClick(review, Qt::LeftButton);
+    PlazaButton* confirm = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeWindow());
+        for (PlazaButton* b : d ? d->findChildren<PlazaButton*>() : QList<PlazaButton*>{})
+            if (b->isVisible() && b->isEnabled() && b->text() == QLatin1String("Mark invoice paid")) confirm = b;
+        return confirm != nullptr;
+    }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        const auto& d = desk->desk();
+        if (d.busy || !d.invoices) return false;
+        for (const PlazaOpenInvoice& inv : d.invoices->invoices)
+            if (inv.id == before[0].id) return false;
+        return true;
+    }));
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f->window() == client.window() && f->accessibleName() == next;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
 }
 
 }  // namespace
