@@ -4,6 +4,7 @@
 #include "design/theme.h"
 #include "design/widgets.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -110,6 +111,42 @@ PlazaColor PlazaButtonStyle::disabledForeground() const {
 
 // ---- PlazaButton ---------------------------------------------------------------------
 
+namespace {
+
+// Whether the user's last input was a key rather than the pointer: the keyboard that closed a
+// sheet or a question (Escape, Return) and so moved the focus back shows where it went.
+class LastInput : public QObject {
+public:
+    static bool wasKey() { return instance().m_key; }
+
+private:
+    static LastInput& instance() {
+        static LastInput* tracker = [] {
+            auto* t = new LastInput;
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                t->setParent(app);
+                app->installEventFilter(t);
+            }
+            return t;
+        }();
+        return *tracker;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: m_key = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin: m_key = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+    bool m_key = false;
+};
+
+}  // namespace
+
 PlazaButton::PlazaButton(const QString& title, PlazaButtonStyle style, QWidget* parent)
     : QPushButton(title, parent), m_style(style) {
     setUp();
@@ -121,6 +158,7 @@ PlazaButton::PlazaButton(const QString& title, const QString& symbol, PlazaButto
 }
 
 void PlazaButton::setUp() {
+    (void)LastInput::wasKey();  // follows the input from the first button on
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -249,7 +287,11 @@ void PlazaButton::keyPressEvent(QKeyEvent* event) {
 
 void PlazaButton::focusInEvent(QFocusEvent* event) {
     QPushButton::focusInEvent(event);
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // A ring for the keyboard's focus: by Tab, or moved there by the program or a window coming
+    // back after a key (not after a click).
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      (reason != Qt::MouseFocusReason && LastInput::wasKey());
     update();
 }
 

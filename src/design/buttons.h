@@ -59,6 +59,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Whether the focus ring is drawn: the keyboard's focus, not the pointer's.
+    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

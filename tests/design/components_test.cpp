@@ -102,6 +102,42 @@ TEST(PlazaButtonStyle, FillsSizesAndVariants) {
     EXPECT_EQ((Style{Style::Variant::primary, Style::Size::large}.font().pixelSize()), 14);
 }
 
+// The ring follows the keyboard: Tab always draws it, the pointer never does, and focus moved
+// by the program or a window coming back draws it only when the last input was a key (Escape
+// closing a sheet puts the keyboard back on its button, visibly).
+TEST(PlazaButton, TheFocusRingFollowsTheKeyboard) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* button = new PlazaButton(QStringLiteral("Charge card"), PlazaButtonStyle(), &window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        const char* name;
+        bool keyFirst;
+        Qt::FocusReason reason;
+        bool ring;
+    } cases[] = {
+        {"Tab after a click", false, Qt::TabFocusReason, true},
+        {"the program after a key", true, Qt::OtherFocusReason, true},
+        {"the window back after a key", true, Qt::ActiveWindowFocusReason, true},
+        {"the program after a click", false, Qt::OtherFocusReason, false},
+        {"a click after a key", true, Qt::MouseFocusReason, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setFocus(Qt::OtherFocusReason);
+        if (c.keyFirst) QTest::keyClick(field, Qt::Key_Escape);
+        else QTest::mouseClick(field, Qt::LeftButton);
+        button->setFocus(c.reason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+        EXPECT_EQ(button->showsFocusRing(), c.ring);
+    }
+}
+
 TEST(PlazaButton, ClickAndAccessibility) {
     PlazaButton button(QStringLiteral("Sign out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
                        Style{Style::Variant::outline, Style::Size::small});
