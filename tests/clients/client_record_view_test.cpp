@@ -282,24 +282,6 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
 }
 
-namespace {
-
-// Presses and releases the left button at a point of the screen, on whatever widget is there now,
-// at the given event time.
-void pressOnScreen(QWidget* window, QPoint global, ulong timestamp) {
-    QWidget* target = window->childAt(window->mapFromGlobal(global));
-    if (!target) target = window;
-    const QPointF local = target->mapFromGlobal(QPointF(global));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, local, local, QPointF(global), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        e.setTimestamp(timestamp);
-        QApplication::sendEvent(target, &e);
-    }
-}
-
-}  // namespace
-
 // "Use" on a suggestion completes its task, and the record is drawn again without it: the next
 // suggestion's "Use" now lies under the still pointer, on a new widget. A second press a moment
 // later is not taken as aimed at that suggestion.
@@ -345,15 +327,15 @@ TEST(ClientRecordView, ASecondPressOnTheSuggestionThatMovedUnderThePointerDoesNo
     const QPoint at = use("Call Ada")->mapToGlobal(use("Call Ada")->rect().center());
     const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     const ulong t = 300000;
-    pressOnScreen(&view, at, t);
+    plazaPressAtScreenPoint(&view, at, t);
     ASSERT_TRUE(waitUntil([&] { return done.size() == 1 && use("Email Ben") && !use("Call Ada") && !view.model().saving(); }));
     QCoreApplication::processEvents();
     ASSERT_EQ(view.childAt(view.mapFromGlobal(at)), use("Email Ben")) << "the next suggestion is under the pointer now";
-    pressOnScreen(&view, at, t + 200);
+    plazaPressAtScreenPoint(&view, at, t + 200);
     EXPECT_FALSE(view.model().saving()) << "pressed 0.2 s later on the suggestion that moved there";
     EXPECT_EQ(done, QStringList{"t1"});
     // Aimed again after the double-click time, it is the user's own press.
-    pressOnScreen(&view, at, t + 200 + interval + 1);
+    plazaPressAtScreenPoint(&view, at, t + 200 + interval + 1);
     ASSERT_TRUE(waitUntil([&] { return done.size() == 2 && !view.model().saving(); }));
     EXPECT_EQ(done, (QStringList{"t1", "t2"}));
 }

@@ -12,6 +12,7 @@
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
+#include "support/layout_checks.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -272,24 +273,6 @@ TEST(ConversationView, ASendKeepsTheHistoryWhereItWasScrolled) {
     view->model().stop();
 }
 
-namespace {
-
-// Presses and releases the left button at a point of the screen, on whatever widget is there now,
-// at the given event time.
-void pressOnScreen(QWidget* window, QPoint global, ulong timestamp) {
-    QWidget* target = window->childAt(window->mapFromGlobal(global));
-    if (!target) target = window;
-    const QPointF local = target->mapFromGlobal(QPointF(global));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, local, local, QPointF(global), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        e.setTimestamp(timestamp);
-        QApplication::sendEvent(target, &e);
-    }
-}
-
-}  // namespace
-
 // "Dismiss" on an alert takes it off, and the alerts are drawn again: the next alert's "Dismiss"
 // now lies under the still pointer, on a new widget. A second press a moment later does not
 // dismiss that alert.
@@ -316,17 +299,17 @@ TEST(ConversationsPane, ASecondPressOnTheAlertThatMovedUnderThePointerDismissesN
     const QPoint at = dismissOf(0)->mapToGlobal(dismissOf(0)->rect().center());
     const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     const ulong t = 400000;
-    pressOnScreen(&host, at, t);
+    plazaPressAtScreenPoint(&host, at, t);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QCoreApplication::processEvents();
         return pane->model().notifications().first().entry_id == second.entry_id && dismissOf(0) &&
                host.childAt(host.mapFromGlobal(at)) == dismissOf(0);
     }, 8000)) << "the next alert's Dismiss is under the pointer now";
     const QString secondKey = plaza::inbox::dismissWrite(second.entry_id).key;
-    pressOnScreen(&host, at, t + 200);
+    plazaPressAtScreenPoint(&host, at, t + 200);
     EXPECT_TRUE(client.api.holds().canSend(secondKey)) << "pressed 0.2 s later on the alert that moved there";
     // Aimed again after the double-click time, it is the user's own press.
-    pressOnScreen(&host, at, t + 200 + interval + 1);
+    plazaPressAtScreenPoint(&host, at, t + 200 + interval + 1);
     EXPECT_FALSE(client.api.holds().canSend(secondKey));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto left = pane->model().notifications();

@@ -1,6 +1,7 @@
 // A press lands where it was aimed: when the first press moves the rows under a still pointer, a
 // second press a moment later does not land on the row that moved there.
 #include "design/press_guard.h"
+#include "support/layout_checks.h"
 
 #include <QApplication>
 #include <QLayoutItem>
@@ -16,18 +17,7 @@
 namespace {
 
 // Presses and releases the left button at a point of the window, at the given event time.
-void pressAt(QWidget* window, QPoint at, ulong timestamp) {
-    QWidget* target = window->childAt(at);
-    if (!target) target = window;
-    const QPoint local = target->mapFrom(window, at);
-    const QPointF global = window->mapToGlobal(QPointF(at));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(local), QPointF(local), global, Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        e.setTimestamp(timestamp);
-        QApplication::sendEvent(target, &e);
-    }
-}
+void pressAt(QWidget* window, QPoint at, ulong timestamp) { plazaPressAtScreenPoint(window, window->mapToGlobal(at), timestamp); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -117,4 +118,16 @@ QStringList plazaClippedTexts(QWidget* root) {
         if (b->sizeHint().width() > b->width() + 1) found << b->text();
     }
     return found;
+}
+
+void plazaPressAtScreenPoint(QWidget* window, QPoint global, ulong timestamp) {
+    QWidget* target = window->childAt(window->mapFromGlobal(global));
+    if (!target) target = window;
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, local, local, QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &e);
+    }
 }

@@ -39,3 +39,8 @@ QStringList plazaOverlappingChildren(QWidget* root);
 // Visible labels and buttons under `root` whose single-line text is wider than their room and
 // does not end in "…", and wrapped labels taller than their room.
 QStringList plazaClippedTexts(QWidget* root);
+
+// Presses and releases the left button at a point of the screen on whatever widget of `window`
+// is there now, with the given event time (two presses on one spot, a moment apart, the way a
+// double press meets a row drawn again in between).
+void plazaPressAtScreenPoint(QWidget* window, QPoint global, ulong timestamp);
