@@ -1,5 +1,6 @@
 // quill-plaza: the desktop client of the Plaza business workspace.
 #include "app/plaza_application.h"
+#include "design/font_reading.h"
 #include "design/style.h"
 #include "platform/background_pool.h"
 #include "platform/session_bus.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Read while the application object is made; waited for before the window is built.
+    plaza::ui::FontConfigurationReading fonts;
     QApplication::setOrganizationName(QStringLiteral("quill-plaza"));
     QApplication::setApplicationName(QStringLiteral("quill-plaza"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quill Plaza"));
@@ -25,9 +28,13 @@ int main(int argc, char** argv) {
     PlazaLocalSingleInstance instance;
     switch (instance.claim(address)) {
     case PlazaSingleInstance::Launch::primary: break;
-    case PlazaSingleInstance::Launch::handedOff: return 0;
+    case PlazaSingleInstance::Launch::handedOff:
+        // Fontconfig's configuration is let go with the application object: not under the reading.
+        fonts.wait();
+        return 0;
     case PlazaSingleInstance::Launch::unanswered:
         // A second client beside the running one would compete for the sign-in callback.
+        fonts.wait();
         PlazaApplication::reportUnansweredLaunch();
         return 1;
     }
@@ -36,6 +43,7 @@ int main(int argc, char** argv) {
     PlazaApplication::Options options;
     options.instance = &instance;
     PlazaApplication client(std::move(options));
+    fonts.wait();
     client.start(address);
     return QApplication::exec();
 }

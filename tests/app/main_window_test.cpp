@@ -369,3 +369,39 @@ TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugInsOrQtNetwork) {
     EXPECT_GT(exported, 0);
     EXPECT_LT(exported, 2000) << "the program exports its whole symbol table again";
 }
+
+// Fontconfig reads its configuration while the program starts, once: the reading under way
+// beside the application object is waited for, not started a second time by the window's
+// first text.
+TEST(MainWindow, TheProgramReadsTheFontConfigurationOnceBeforeItsFirstFrame) {
+    const QString program = plazaTestBinDir() + QStringLiteral("/quill-plaza");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QUILL_PLAZA_BENCH_FIRST_FRAME"), QStringLiteral("1"));
+    env.insert(QStringLiteral("FC_DEBUG"), QStringLiteral("1024"));  // each configuration file as it is read
+    client.setProcessEnvironment(env);
+    client.start(program, {});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(client.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QString reading = QStringLiteral("Loading config file from ");
+    QStringList read;
+    qsizetype frame = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(QLatin1String("first-frame-ns "))) frame = i;
+        if (line.startsWith(reading) && !line.endsWith(QLatin1String(" done")) && frame < 0) read << line.mid(reading.size());
+    }
+    ASSERT_GE(frame, 0) << "no first frame";
+    ASSERT_FALSE(read.isEmpty()) << "the configuration was not read before the first frame";
+    EXPECT_EQ(read.count(read.first()), 1) << qPrintable(read.first()) << " was read more than once";
+}
+
