@@ -19,6 +19,8 @@ namespace {
 class OpeningFace : public QWidget {
 public:
     explicit OpeningFace(QWidget* parent) : QWidget(parent) {
+        // It paints all of itself: the window's background is not painted under it first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(new PlazaLoadingState(QStringLiteral("Opening Quill Plaza…"), this));
@@ -156,18 +158,26 @@ PlazaRootView::PlazaRootView(PlazaSignInGate* gate, std::function<QWidget*(QWidg
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_opening = new OpeningFace(this);
-    m_card = new PlazaSignInCard(this);
     m_stack->addWidget(m_opening);
-    m_stack->addWidget(m_card);
-    connect(m_card, &PlazaSignInCard::signInRequested, gate, &PlazaSignInGate::startSignIn);
-    connect(m_card, &PlazaSignInCard::retryRequested, gate, &PlazaSignInGate::startRestore);
     connect(gate, &PlazaSignInGate::changed, this, &PlazaRootView::showFace);
     showFace();
 }
 
+PlazaSignInCard* PlazaRootView::card() {
+    if (m_card) return m_card;
+    m_card = new PlazaSignInCard(this);
+    m_stack->addWidget(m_card);
+    if (m_gate) {
+        connect(m_card, &PlazaSignInCard::signInRequested, m_gate, &PlazaSignInGate::startSignIn);
+        connect(m_card, &PlazaSignInCard::retryRequested, m_gate, &PlazaSignInGate::startRestore);
+        m_card->setState(m_gate->error(), m_gate->signingIn());
+    }
+    return m_card;
+}
+
 void PlazaRootView::showFace() {
     if (!m_gate) return;
-    m_card->setState(m_gate->error(), m_gate->signingIn());
+    if (m_card) m_card->setState(m_gate->error(), m_gate->signingIn());
     const PlazaSignInGate::Face face = m_gate->face();
     if (face != PlazaSignInGate::Face::workspace && m_workspace) {
         // Leaving the workspace drops it; the next sign-in builds a fresh one.
@@ -178,7 +188,7 @@ void PlazaRootView::showFace() {
     switch (face) {
     case PlazaSignInGate::Face::opening: m_stack->setCurrentWidget(m_opening); break;
     case PlazaSignInGate::Face::signIn: {
-        m_stack->setCurrentWidget(m_card);
+        m_stack->setCurrentWidget(card());
         // The keyboard is on the card's way in, so Return signs in (also once a sign-in that
         // held the button busy has ended), unless the user is already on the card.
         PlazaButton* signIn = m_card->signInButton();

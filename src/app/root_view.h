@@ -68,7 +68,9 @@ public:
     PlazaRootView(PlazaSignInGate* gate, std::function<QWidget*(QWidget* parent)> workspace, QWidget* parent = nullptr);
 
     PlazaSignInGate::Face shownFace() const { return m_face; }
-    PlazaSignInCard* card() const { return m_card; }
+    // Made when it is first shown (or asked for): a window that opens on a stored session
+    // never lays out, nor loads the faces of, the sign-in card's text.
+    PlazaSignInCard* card();
     QWidget* workspace() const { return m_workspace; }
     QWidget* opening() const { return m_opening; }
 

@@ -77,6 +77,25 @@ TEST(RootView, FacesFollowTheGateAndTheWorkspaceIsBuiltAfreshEachTime) {
     EXPECT_EQ(f.workspacesBuilt, 2);
 }
 
+// The sign-in card is made when it is first shown: a window that opens on a stored session
+// never lays out its text, and one signed out later gets it with the keyboard on its button.
+TEST(RootView, TheSignInCardIsMadeWhenItIsFirstShown) {
+    ViewFixture f;
+    f.view->show();
+    EXPECT_TRUE(f.view->findChildren<PlazaSignInCard*>().isEmpty()) << "built behind the opening face";
+    f.sessions = {viewSession({"Home"})};
+    f.gate->startRestore();
+    EXPECT_EQ(f.view->shownFace(), Face::workspace);
+    EXPECT_TRUE(f.view->findChildren<PlazaSignInCard*>().isEmpty()) << "built behind the workspace";
+    f.gate->handleSignedOut();
+    ASSERT_EQ(f.view->shownFace(), Face::signIn);
+    const QList<PlazaSignInCard*> cards = f.view->findChildren<PlazaSignInCard*>();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_TRUE(cards.first()->isVisible());
+    EXPECT_EQ(f.view->card(), cards.first());
+    EXPECT_EQ(f.view->window()->focusWidget(), cards.first()->signInButton());
+}
+
 TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
     ViewFixture f;
     f.view->show();
