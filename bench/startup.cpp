@@ -1,6 +1,6 @@
 // Start-up benchmark: wall time from process start to the first painted frame of the main
 // window, and peak resident memory, of quill-plaza against a minimal Qt Widgets program that
-// opens the same empty window (floor_window). Goal: both ratios at most 1.3. Measured twice
+// opens the same empty window (floor_window). Goal: both ratios at most 1.2. Measured twice
 // when the harness runs inside a desktop session: with its session bus, and without one (as
 // under a bare X server), since a missing bus costs a D-Bus client more than the floor.
 //
@@ -11,7 +11,7 @@
 // RSS from wait4(). Then the settled figure: with QUILL_PLAZA_BENCH_SETTLE_MS=3000 each
 // program goes on for three seconds after its first frame and says "settled"; the harness
 // reads the resident memory of the process and of every process it started (a bus launched
-// for it, a helper) at that moment, and ends them. Goal: at most 1.3 too.
+// for it, a helper) at that moment, and ends them. Goal: at most 1.2 too.
 // Before the next run, everything a program started is gone: a bus autolaunched for one
 // program and still alive would be found and used by the next, which then starts without
 // launching one (the floor after the client, every time), and the two would not be compared alike.
@@ -266,13 +266,13 @@ int main(int argc, char** argv) {
     const double clientMs = median(ms[0]), floorMs = median(ms[1]);
     const double clientRss = median(rss[0]), floorRss = median(rss[1]);
     const double timeRatio = clientMs / floorMs, rssRatio = clientRss / floorRss;
-    const bool met = timeRatio <= 1.3 && rssRatio <= 1.3;
+    const bool met = timeRatio <= 1.2 && rssRatio <= 1.2;
     allMet = allMet && met;
     std::printf("start-up to first painted frame, %d runs each, QT_QPA_PLATFORM=%s, %s (medians)\n", runs,
                 platform.c_str(), label);
     std::printf("  quill-plaza   %8.1f ms   peak RSS %8.1f MiB\n", clientMs, clientRss / 1024);
     std::printf("  floor window  %8.1f ms   peak RSS %8.1f MiB\n", floorMs, floorRss / 1024);
-    std::printf("  ratio time %.2f   ratio RSS %.2f   (goal <= 1.30 both: %s)\n", timeRatio, rssRatio,
+    std::printf("  ratio time %.2f   ratio RSS %.2f   (goal <= 1.20 both: %s)\n", timeRatio, rssRatio,
                 met ? "met" : "NOT met");
 
     // Settled: three seconds after the first frame, the process and what it started.
@@ -289,10 +289,10 @@ int main(int argc, char** argv) {
     }
     const double clientSettled = median(settled[0]), floorSettled = median(settled[1]);
     const double settledRatio = clientSettled / floorSettled;
-    const bool settledMet = settledRatio <= 1.3;
+    const bool settledMet = settledRatio <= 1.2;
     allMet = allMet && settledMet;
     std::printf("  settled (3 s after the first frame, with the processes each started), %d runs each:\n", settledRuns);
-    std::printf("  quill-plaza   RSS %8.1f MiB   floor window   RSS %8.1f MiB   ratio %.2f   (goal <= 1.30: %s)\n",
+    std::printf("  quill-plaza   RSS %8.1f MiB   floor window   RSS %8.1f MiB   ratio %.2f   (goal <= 1.20: %s)\n",
                 clientSettled / 1024, floorSettled / 1024, settledRatio, settledMet ? "met" : "NOT met");
     return true;
     };
