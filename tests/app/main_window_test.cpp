@@ -338,19 +338,27 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
 // plug-ins (the menu bar's overflow arrow is the client's own icon) and without Qt Network (the
 // network library comes with the first exchange, which a signed-out window never makes), and
 // exports to the modules it loads only what they take from it.
-TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugInsOrQtNetwork) {
-    const QString program = plazaTestBinDir() + QStringLiteral("/quill-plaza");
-    ASSERT_TRUE(QFile::exists(program));
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+namespace {
+// The shipped program, run to its first frame and ended there, in a home of its own.
+QProcessEnvironment firstFrameEnvironment(const QTemporaryDir& home) {
     QDir(home.path()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcess client;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QUILL_PLAZA_BENCH_FIRST_FRAME"), QStringLiteral("1"));
+    return env;
+}
+}  // namespace
+
+TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugInsOrQtNetwork) {
+    const QString program = plazaTestBinDir() + QStringLiteral("/quill-plaza");
+    ASSERT_TRUE(QFile::exists(program));
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess client;
+    QProcessEnvironment env = firstFrameEnvironment(home);
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     client.setProcessEnvironment(env);
     client.start(program, {});
@@ -377,14 +385,8 @@ TEST(MainWindow, TheProgramReadsTheFontConfigurationOnceBeforeItsFirstFrame) {
     const QString program = plazaTestBinDir() + QStringLiteral("/quill-plaza");
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("QUILL_PLAZA_BENCH_FIRST_FRAME"), QStringLiteral("1"));
+    QProcessEnvironment env = firstFrameEnvironment(home);
     env.insert(QStringLiteral("FC_DEBUG"), QStringLiteral("1024"));  // each configuration file as it is read
     client.setProcessEnvironment(env);
     client.start(program, {});
